@@ -1,0 +1,32 @@
+# make run   build the address book and start it in the folder where make was typed
+# make test  install what the tests need (as root, on a fresh machine), build, run every test
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+ROOT := $(dir $(abspath $(lastword $(MAKEFILE_LIST))))
+
+.PHONY: run build test deps clean
+
+build:
+	@cmake -S $(ROOT) -B $(ROOT)build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(ROOT)build -j $(JOBS)
+
+run: build
+	@$(ROOT)build/adresar
+
+deps:
+	@$(ROOT)tools/install-deps
+
+test: deps
+	cmake -S $(ROOT) -B $(ROOT)build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(ROOT)build -j $(JOBS)
+	cmake -S $(ROOT) -B $(ROOT)build-asan -DCMAKE_BUILD_TYPE=Debug -DADRESAR_SANITIZE=ON -DADRESAR_BENCH=OFF
+	cmake --build $(ROOT)build-asan -j $(JOBS)
+	@status=0; \
+	echo "== tests (release build)"; \
+	ctest --test-dir $(ROOT)build --output-on-failure -j $(JOBS) || status=1; \
+	echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer build)"; \
+	ctest --test-dir $(ROOT)build-asan --output-on-failure -j $(JOBS) || status=1; \
+	exit $$status
+
+clean:
+	rm -rf $(ROOT)build $(ROOT)build-asan

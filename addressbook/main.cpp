@@ -1,0 +1,6 @@
+#include "addressbook/menu.h"
+
+int main(int, char**) {
+    run_menu();
+    return 0;
+}

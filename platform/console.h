@@ -1,0 +1,30 @@
+// The console layer: what the helper module and the address book need of the console, behind
+// one interface with one implementation per platform. Key input behaves like the console
+// runtime's single-key input: no echo, no line editing, keys without a character as two codes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// ---- Keys ---------------------------------------------------------------------------------
+// The next key code (0-255), waiting for a key press; -1 when the console cannot be read.
+int console_getch();
+// True when console_getch() would return without waiting for a new key press.
+bool console_kbhit();
+// True when the last console_getch() failed (a key with code 255 is a real key).
+bool console_read_failed();
+
+// ---- Standard input -----------------------------------------------------------------------
+// The next byte of standard input, or -1 at its end or on an error. While it waits on a
+// terminal, the terminal is in its own line mode: the user sees and edits what is typed.
+int input_getc();
+
+// ---- Output -------------------------------------------------------------------------------
+// Writes to standard output at once, without waiting for a line break.
+void console_write(const char* text, std::size_t length);
+// printf-style formatted output, written at once.
+void console_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace platform

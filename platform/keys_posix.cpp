@@ -1,0 +1,211 @@
+// Key input from the controlling terminal, one byte at a time, so that the reader never takes
+// more than the key it returns: what follows stays queued for whoever reads next.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+
+#include "platform/console.h"
+#include "platform/key_decoder.h"
+#include "platform/terminal_posix.h"
+
+namespace platform {
+namespace {
+
+struct KeyReader {
+    KeyDecoder decoder;
+    std::deque<std::uint8_t> codes;  // decoded, not yet returned (a held second code, or keys
+                                     // that arrived while the cursor position was awaited)
+    std::chrono::steady_clock::time_point last_byte{};
+    bool failed = false;
+    bool awaiting_report = false;
+    bool have_report = false;
+    int report_row = 0;
+    int report_column = 0;
+};
+
+KeyReader reader;
+
+enum class ReadStatus { byte, timeout, failed };
+
+// One byte from the terminal, waiting at most timeout_ms (-1: as long as it takes).
+ReadStatus read_byte(int fd, int timeout_ms, std::uint8_t& byte) {
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = poll(&p, 1, timeout_ms);
+        if (ready < 0 && errno == EINTR) {
+            continue;  // a signal (a resized window, say) is no key
+        }
+        if (ready == 0) {
+            return ReadStatus::timeout;
+        }
+        if (ready < 0) {
+            return ReadStatus::failed;
+        }
+        const ssize_t n = read(fd, &byte, 1);
+        if (n == 1) {
+            return ReadStatus::byte;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        return ReadStatus::failed;  // end of file: the terminal hung up
+    }
+}
+
+void take(const DecodeResult& r) {
+    switch (r.kind) {
+        case DecodeKind::key:
+        case DecodeKind::text:
+            reader.codes.insert(reader.codes.end(), r.codes, r.codes + r.count);
+            break;
+        case DecodeKind::cursor_report:
+            if (reader.awaiting_report && !reader.have_report) {
+                reader.have_report = true;
+                reader.report_row = r.row;
+                reader.report_column = r.column;
+            } else {
+                reader.codes.insert(reader.codes.end(), r.codes, r.codes + r.count);
+            }
+            break;
+        case DecodeKind::pending:
+        case DecodeKind::ignored:
+            break;
+    }
+}
+
+void feed(std::uint8_t byte) {
+    reader.last_byte = std::chrono::steady_clock::now();
+    DecodeResult r = decode_byte(reader.decoder, byte);
+    take(r);
+    while (r.refeed) {
+        r = decode_byte(reader.decoder, byte);
+        take(r);
+    }
+}
+
+// Milliseconds left before a started sequence counts as complete; -1 when none is started.
+int gap_left_ms() {
+    if (!decode_pending(reader.decoder)) {
+        return -1;
+    }
+    const auto since = std::chrono::steady_clock::now() - reader.last_byte;
+    const auto left =
+        key_byte_gap_ms - std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Reads and decodes until done() holds. wait_ms bounds the whole wait (-1: none).
+// False when the terminal cannot be read.
+template <typename Done>
+bool pump(Done done, int wait_ms) {
+    const int fd = posix::terminal_fd();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+    while (!done()) {
+        int timeout = gap_left_ms();
+        if (wait_ms >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
+            if (left <= 0 && timeout != 0) {
+                return true;
+            }
+            if (timeout < 0 || timeout > left) {
+                timeout = static_cast<int>(left > 0 ? left : 0);
+            }
+        }
+        std::uint8_t byte = 0;
+        switch (read_byte(fd, timeout, byte)) {
+            case ReadStatus::byte:
+                feed(byte);
+                break;
+            case ReadStatus::timeout:
+                if (gap_left_ms() == 0) {
+                    take(decode_timeout(reader.decoder));
+                }
+                break;
+            case ReadStatus::failed:
+                take(decode_timeout(reader.decoder));
+                return false;
+        }
+    }
+    return true;
+}
+
+int pop_code() {
+    const std::uint8_t code = reader.codes.front();
+    reader.codes.pop_front();
+    return code;
+}
+
+}  // namespace
+
+int console_getch() {
+    if (!reader.codes.empty()) {
+        reader.failed = false;
+        return pop_code();
+    }
+    if (!posix::enter_key_mode()) {
+        reader.failed = true;
+        return -1;
+    }
+    const bool ok = pump([] { return !reader.codes.empty(); }, -1);
+    if (reader.codes.empty()) {
+        reader.failed = true;
+        return -1;
+    }
+    (void)ok;  // a key decoded before the failure is still delivered; the next read fails
+    reader.failed = false;
+    return pop_code();
+}
+
+bool console_kbhit() {
+    if (!reader.codes.empty()) {
+        return true;
+    }
+    if (!posix::enter_key_mode()) {
+        return false;
+    }
+    // Take what has arrived without waiting; a started sequence whose time is up is complete.
+    const int fd = posix::terminal_fd();
+    std::uint8_t byte = 0;
+    while (reader.codes.empty() && read_byte(fd, 0, byte) == ReadStatus::byte) {
+        feed(byte);
+    }
+    if (reader.codes.empty() && gap_left_ms() == 0) {
+        take(decode_timeout(reader.decoder));
+    }
+    return !reader.codes.empty();
+}
+
+bool console_read_failed() { return reader.failed; }
+
+namespace posix {
+
+// Sends the cursor position query and waits up to wait_ms for the answer, which arrives among
+// the key input: keys before it stay queued for console_getch().
+bool query_cursor(int& column, int& row, int wait_ms) {
+    if (!enter_key_mode()) {
+        return false;
+    }
+    static const char query[] = "\x1b[6n";
+    if (write(terminal_fd(), query, sizeof query - 1) != static_cast<ssize_t>(sizeof query - 1)) {
+        return false;
+    }
+    reader.awaiting_report = true;
+    reader.have_report = false;
+    pump([] { return reader.have_report; }, wait_ms);
+    reader.awaiting_report = false;
+    if (!reader.have_report) {
+        return false;
+    }
+    column = reader.report_column - 1;
+    row = reader.report_row - 1;
+    return true;
+}
+
+}  // namespace posix
+}  // namespace platform
