@@ -15,11 +15,18 @@ int console_getch();
 bool console_kbhit();
 // True when the last console_getch() failed (a key with code 255 is a real key).
 bool console_read_failed();
+// Takes the console for key input now rather than at the first key read, so that keys typed
+// from the program's start are neither echoed nor lost.
+void console_keys_begin();
 
 // ---- Standard input -----------------------------------------------------------------------
 // The next byte of standard input, or -1 at its end or on an error. While it waits on a
 // terminal, the terminal is in its own line mode: the user sees and edits what is typed.
 int input_getc();
+// Between console_line_input(true) and console_line_input(false) the terminal stays in line mode
+// when standard input is the terminal, so that everything typed in that span (the fields of an
+// entry) is echoed and edited as lines, even what is typed before the next read.
+void console_line_input(bool on);
 
 // ---- Output -------------------------------------------------------------------------------
 // Writes to standard output at once, without waiting for a line break.

@@ -183,6 +183,8 @@ bool console_kbhit() {
 
 bool console_read_failed() { return reader.failed; }
 
+void console_keys_begin() { (void)posix::enter_key_mode(); }
+
 namespace posix {
 
 // Sends the cursor position query and waits up to wait_ms for the answer, which arrives among

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,6 +24,10 @@ struct Terminal {
 };
 
 Terminal terminal;
+
+// True while the fields of an entry are typed: line mode then lasts from the first field to the
+// last, so that what is typed ahead of the next read is echoed and edited as a line too.
+bool line_span = false;
 
 void apply(Mode mode) {
     if (!terminal.saved) {
@@ -135,19 +138,27 @@ void enter_line_mode() {
 }
 
 void leave_line_mode() {
-    if (static_cast<Mode>(static_cast<int>(terminal.mode)) == Mode::line) {
+    if (!line_span && static_cast<Mode>(static_cast<int>(terminal.mode)) == Mode::line) {
         apply(Mode::key);
     }
 }
 
 bool is_terminal(int fd) {
-    const int tty = terminal_fd();
-    if (tty < 0 || !isatty(fd)) {
-        return false;
-    }
-    struct stat a {};
-    struct stat b {};
-    return fstat(fd, &a) == 0 && fstat(tty, &b) == 0 && a.st_rdev == b.st_rdev;
+    // /dev/tty is a device of its own, so the controlling terminal is recognised by its session.
+    return terminal_fd() >= 0 && isatty(fd) && tcgetsid(fd) == getsid(0);
 }
 
 }  // namespace platform::posix
+
+namespace platform {
+
+void console_line_input(bool on) {
+    posix::line_span = on && posix::is_terminal(0);
+    if (posix::line_span) {
+        posix::enter_line_mode();
+    } else {
+        posix::leave_line_mode();
+    }
+}
+
+}  // namespace platform

@@ -43,8 +43,9 @@ class Session:
             os.setsid()
             fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
 
-        full_env = dict(os.environ)
-        full_env.setdefault("LANG", "C")
+        # The C locale unless the test asks for another: the program's bytes pass unchanged.
+        full_env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
+        full_env["LANG"] = "C"
         if env:
             full_env.update(env)
         self.proc = subprocess.Popen(

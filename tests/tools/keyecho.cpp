@@ -6,6 +6,7 @@
 #include "platform/console.h"
 
 int main() {
+    platform::console_keys_begin();
     platform::console_print("READY\n");
     for (;;) {
         const std::uint8_t code = read_key();

@@ -1,0 +1,74 @@
+#include <cstdio>
+
+#include "addressbook/changes.h"
+#include "addressbook/data_file.h"
+#include "addressbook/menu.h"
+#include "addressbook/word_input.h"
+#include "helpers/helpers.h"
+#include "platform/console.h"
+
+namespace {
+
+// "Uložit?" in code page 852, where ž is the byte 0xA7.
+constexpr const char save_question[] = "Ulo\xA7it?";
+
+// Reads the ten fields into cur_pol, each after its label. False when standard input ends first.
+bool read_fields() {
+    platform::console_line_input(true);
+    bool complete = true;
+    for (const field_info& field : fields) {
+        platform::console_print("%s", field.label);
+        if (!read_word(field_text(cur_pol, field), field.size)) {
+            complete = false;
+            break;
+        }
+    }
+    platform::console_line_input(false);
+    return complete;
+}
+
+// Waits for A or N (either case); any other key is ignored without output. A console that
+// cannot be read answers no.
+bool answer_is_yes() {
+    std::uint8_t key = 0;
+    do {
+        key = read_key();
+        if (platform::console_read_failed()) {
+            return false;
+        }
+    } while (!equal(to_upper(key), 'A') && !equal(to_upper(key), 'N'));
+    return equal(to_upper(key), 'A');
+}
+
+bool room_for_one_more(named_file& f1) {
+    const std::int32_t slots =
+        f1.stream != nullptr ? file_size(f1) / static_cast<std::int32_t>(record_size) : 0;
+    if (slots >= max_slots) {
+        // Its slot number would not fit in 16 bits, so the entry could never be shown.
+        show_message(true, "Soubor %s je plny (%d polozek), polozka nebyla ulozena", f1.name,
+                     static_cast<int>(max_slots));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool save_entry() {
+    return rewrite_data_file(true, room_for_one_more, [](named_file& f1, named_file& f2) {
+        polozka pol;
+        copy_records(f1, f2, pol);  // a missing or empty data file gives the placeholder slot 0
+        std::fwrite(&cur_pol, record_size, 1, f2.stream);
+    });
+}
+
+void add_entry() {
+    if (!read_fields()) {
+        show_message(true, "Vstup skoncil, polozka nebyla ulozena");
+        return;
+    }
+    platform::console_print("%s", save_question);
+    if (answer_is_yes()) {
+        save_entry();
+    }
+}

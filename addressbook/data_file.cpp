@@ -1,0 +1,181 @@
+#include "addressbook/data_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstring>
+#include <memory>
+
+#include "platform/console.h"
+#include "platform/files.h"
+
+polozka cur_pol{};
+
+namespace {
+
+const char* step_text(platform::FileStep step) {
+    switch (step) {
+        case platform::FileStep::open:
+            return "nelze otevrit";
+        case platform::FileStep::read:
+            return "nelze cist";
+        case platform::FileStep::write:
+            return "nelze zapsat";
+        case platform::FileStep::sync:
+            return "nelze ulozit na disk";
+        case platform::FileStep::rename:
+            return "nelze nahradit";
+        case platform::FileStep::lock:
+            return "nelze zamknout";
+        case platform::FileStep::remove:
+            return "nelze smazat";
+        case platform::FileStep::close:
+            return "nelze zavrit";
+    }
+    return "chyba souboru";
+}
+
+bool reported(bool mid_line, const platform::FileResult& result) {
+    if (!result.ok) {
+        show_message(mid_line, "Chyba: %s %s: %s", step_text(result.step), result.path.c_str(),
+                     result.reason.c_str());
+    }
+    return !result.ok;
+}
+
+struct StreamCloser {
+    named_file& f;
+    ~StreamCloser() {
+        if (f.stream != nullptr) {
+            std::fclose(f.stream);
+            f.stream = nullptr;
+        }
+    }
+};
+
+}  // namespace
+
+std::int32_t file_size(named_file& f) {
+    const long position = std::ftell(f.stream);
+    std::fseek(f.stream, 0, SEEK_END);
+    const long end = std::ftell(f.stream);
+    std::fseek(f.stream, position < 0 ? 0 : position, SEEK_SET);
+    if (end < 0) {
+        return 0;
+    }
+    return end > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(end);
+}
+
+std::int16_t slot_count(named_file& f) {
+    const std::int32_t slots = file_size(f) / static_cast<std::int32_t>(record_size);
+    return static_cast<std::int16_t>(slots > max_slots ? max_slots : slots);
+}
+
+bool read_slot(named_file& f, std::int32_t n, polozka& pol) {
+    errno = 0;
+    if (std::fseek(f.stream, static_cast<long>(n) * static_cast<long>(record_size), SEEK_SET) ==
+            0 &&
+        std::fread(&pol, record_size, 1, f.stream) == 1) {
+        return true;
+    }
+    if (errno != 0) {
+        reported(false, platform::file_failure(platform::FileStep::read, f.name));
+    } else {
+        show_message(false, "Chyba: nelze cist %s: soubor se mezitim zkratil", f.name);
+    }
+    return false;
+}
+
+std::int32_t copy_slots(named_file& source, named_file& destination, polozka& buffer) {
+    std::int32_t copied = 0;
+    while (std::fread(&buffer, record_size, 1, source.stream) == 1) {
+        if (std::fwrite(&buffer, record_size, 1, destination.stream) != 1) {
+            break;  // the caller sees the error on the destination stream
+        }
+        ++copied;
+    }
+    return copied;
+}
+
+void copy_records(named_file& source, named_file& destination, polozka& buffer) {
+    const std::int32_t copied =
+        source.stream != nullptr ? copy_slots(source, destination, buffer) : 0;
+    if (copied == 0 && (source.stream == nullptr || !std::ferror(source.stream))) {
+        static const polozka placeholder{};
+        std::fwrite(&placeholder, record_size, 1, destination.stream);
+    }
+}
+
+void show_entry() {
+    for (const field_info& field : fields) {
+        const char* text = field_text(cur_pol, field);
+        // A field from a damaged or foreign file may lack its terminator: it ends with its field.
+        char shown[sizeof(polozka::mobil)];
+        std::size_t length = 0;
+        while (length < field.size && text[length] != '\0') {
+            // Control characters from a file are shown as '?', so that no entry can send the
+            // terminal a command.
+            const auto c = static_cast<unsigned char>(text[length]);
+            shown[length] = (c < 0x20 || c == 0x7F) ? '?' : text[length];
+            ++length;
+        }
+        platform::console_print("%s%.*s\n", field.label, static_cast<int>(length), shown);
+    }
+}
+
+void show_message(bool mid_line, const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    platform::console_print(mid_line ? "\n%s\n" : "%s\n", text);
+}
+
+bool stream_failed(bool mid_line, named_file& f, bool writing) {
+    if (f.stream == nullptr || !std::ferror(f.stream)) {
+        return false;
+    }
+    reported(mid_line, platform::file_failure(
+                       writing ? platform::FileStep::write : platform::FileStep::read, f.name));
+    return true;
+}
+
+bool rewrite_data_file(bool mid_line, const std::function<bool(named_file& f1)>& accept,
+                       const std::function<void(named_file& f1, named_file& f2)>& write_new) {
+    platform::LockedFile backup;
+    if (reported(mid_line, backup.open(backup_file_name))) {
+        return false;
+    }
+    named_file f1{data_file_name, nullptr};
+    StreamCloser close_f1{f1};
+    if (reported(mid_line, platform::open_for_reading(data_file_name, f1.stream))) {
+        return false;
+    }
+    if (!accept(f1) || reported(mid_line, backup.truncate())) {
+        return false;
+    }
+
+    // The new content goes to the backup first, synced before the data file is touched.
+    named_file f2{backup_file_name, backup.stream()};
+    errno = 0;
+    write_new(f1, f2);
+    if (stream_failed(mid_line, f1, false) || stream_failed(mid_line, f2, true) ||
+        reported(mid_line, platform::sync_stream(f2.stream, f2.name))) {
+        return false;
+    }
+
+    // Then the backup is copied to a file beside the data file, which replaces it in one step.
+    platform::Replacement replacement;
+    if (reported(mid_line, replacement.begin(data_file_name))) {
+        return false;
+    }
+    named_file temporary{replacement.temporary_name(), replacement.stream()};
+    polozka pol;
+    std::rewind(f2.stream);
+    copy_records(f2, temporary, pol);
+    if (stream_failed(mid_line, f2, false) || stream_failed(mid_line, temporary, true)) {
+        return false;
+    }
+    return !reported(mid_line, replacement.commit());
+}

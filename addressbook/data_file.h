@@ -1,0 +1,46 @@
+// The data file "adresar.dat" and its backup "adresar.bak": sizes, slots, whole-record copies,
+// the entry display, and the rewrite through the backup that every change makes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "addressbook/polozka.h"
+
+// The file's length in bytes; the stream's position is unchanged. A file larger than the
+// 32-bit range counts as its largest value.
+std::int32_t file_size(named_file& f);
+
+// The number of slots a walk can reach: the whole records in the file, at most 32,767.
+std::int16_t slot_count(named_file& f);
+
+// Reads slot n of f into pol. False (with the failure reported) when it cannot be read whole.
+bool read_slot(named_file& f, std::int32_t n, polozka& pol);
+
+// Copies every whole record of source, from its position to its end, to destination through
+// buffer. When the source holds no whole record, one placeholder record of zero bytes is written
+// instead, so that a rewrite of an empty data file produces slot 0.
+void copy_records(named_file& source, named_file& destination, polozka& buffer);
+
+// Copies whole records like copy_records, without a placeholder; the number copied.
+std::int32_t copy_slots(named_file& source, named_file& destination, polozka& buffer);
+
+// Prints the ten fields of cur_pol, each as its label followed by its text on a line.
+void show_entry();
+
+// Prints a message on a line of its own. mid_line: the cursor is not at a line's start.
+void show_message(bool mid_line, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Rewrites the data file through the backup. Under a lock that excludes every other rewrite,
+// accept() sees the data file as it is then (f1; its stream is null when the file does not exist)
+// and may refuse the change, having said why; write_new() then writes the new content to the
+// backup (f2), which is emptied in place first. The backup, synced, is copied to a temporary
+// file that replaces the data file in one step, so the data file always holds its old or its
+// new content in full. Every failure is reported on a line of its own (mid_line: the cursor is
+// not at a line's start) and leaves the data file as it was. True when the new content is in
+// place.
+bool rewrite_data_file(bool mid_line, const std::function<bool(named_file& f1)>& accept,
+                       const std::function<void(named_file& f1, named_file& f2)>& write_new);
+
+// Reports a failed read or write on f (its stream's error flag), and says whether it failed.
+bool stream_failed(bool mid_line, named_file& f, bool writing);

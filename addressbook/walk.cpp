@@ -1,0 +1,64 @@
+#include "addressbook/walk.h"
+
+#include "addressbook/data_file.h"
+#include "addressbook/menu.h"
+#include "helpers/helpers.h"
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr std::uint8_t key_enter = 13;
+constexpr std::uint8_t key_esc = 27;
+constexpr std::uint8_t key_up = 72;    // also the letter H
+constexpr std::uint8_t key_down = 80;  // also the letter P
+
+}  // namespace
+
+bool open_walk(named_file& f, std::int16_t& last) {
+    f.name = data_file_name;
+    const platform::FileResult opened = platform::open_for_reading(f.name, f.stream);
+    if (!opened.ok) {
+        show_message(false, "Chyba: nelze otevrit %s: %s", opened.path.c_str(),
+                     opened.reason.c_str());
+        return false;
+    }
+    if (f.stream == nullptr) {
+        return false;
+    }
+    last = static_cast<std::int16_t>(slot_count(f) - 1);
+    return true;
+}
+
+WalkEnd walk_entries(named_file& f, std::int16_t last, bool enter_ends, std::int16_t& position) {
+    position = 1;
+    for (;;) {
+        if (!read_slot(f, position, cur_pol)) {
+            return WalkEnd::failed;
+        }
+        show_entry();
+        // Key codes are compared as read_key gives them; last_key keeps them as signed bytes.
+        const std::uint8_t key = read_key();
+        last_key = static_cast<std::int8_t>(key);
+        if (platform::console_read_failed()) {
+            return WalkEnd::failed;
+        }
+        if (key == key_enter && enter_ends) {
+            return WalkEnd::enter;
+        }
+        if (key == key_up) {
+            --position;
+        } else if (key == key_down) {
+            ++position;
+        }
+        if (position < 1) {
+            position = last;
+        }
+        if (position > last) {
+            position = 1;
+        }
+        if (key == key_esc) {
+            return WalkEnd::esc;
+        }
+    }
+}

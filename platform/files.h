@@ -1,0 +1,74 @@
+// The file layer: what a rewrite of the data file needs beyond standard streams. Every step
+// reports its failure as a value naming the step, the file and the system's own reason.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+enum class FileStep { open, read, write, sync, rename, lock, remove, close };
+
+struct [[nodiscard]] FileResult {
+    bool ok = true;
+    FileStep step = FileStep::open;
+    std::string path;
+    std::string reason;  // the system's own text for the error
+};
+
+FileResult file_ok();
+// The failure of step on path, with the reason the system gave for the last call.
+FileResult file_failure(FileStep step, const char* path);
+
+// A file opened for reading and writing without being emptied (created if missing), held under
+// an exclusive lock that excludes every other rewrite in the folder until it is closed. The lock
+// belongs to this open file, not to a process, so no other stream can release it.
+class LockedFile {
+public:
+    LockedFile() = default;
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+    ~LockedFile();
+
+    FileResult open(const char* name);
+    // Empties the file in place (the lock stays on it).
+    FileResult truncate();
+    std::FILE* stream() const { return stream_; }
+
+private:
+    std::FILE* stream_ = nullptr;
+    const char* name_ = nullptr;
+};
+
+// The new content of a file, written to a temporary file beside it and moved over it in one
+// step. The file keeps its permission bits; where its name is a symbolic link, the file the
+// link points to is the one replaced. A temporary file that a crash left behind is removed
+// first. Until commit() succeeds the file is untouched, and destroying an uncommitted
+// replacement removes the temporary file.
+class Replacement {
+public:
+    Replacement() = default;
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+    ~Replacement();
+
+    FileResult begin(const char* name);
+    std::FILE* stream() const { return stream_; }
+    const char* temporary_name() const { return temporary_.c_str(); }
+    // Syncs the new content, renames it over the file and syncs the folder.
+    FileResult commit();
+
+private:
+    std::FILE* stream_ = nullptr;
+    std::string target_;
+    std::string temporary_;
+};
+
+// Flushes a stream and syncs its file to the disk. A failed sync is final: it is not retried.
+FileResult sync_stream(std::FILE* stream, const char* name);
+
+// Opens name for binary reading. A missing file is no failure: the stream is then null.
+FileResult open_for_reading(const char* name, std::FILE*& stream);
+
+}  // namespace platform
