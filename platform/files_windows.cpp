@@ -1,0 +1,226 @@
+// The file layer on Windows: the same guarantees as on POSIX systems, through the system's own
+// calls. Streams stay the runtime's standard streams, opened on handles made here.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+constexpr std::size_t stream_buffer_size = 1 << 16;
+
+// The rewrite lock sits on a byte far beyond any content: Windows locks are mandatory, so a lock
+// over the content would stop the rewrite's own writes through the stream.
+constexpr DWORD lock_offset_high = 0x40000000;
+
+std::wstring wide(const char* name) {
+    std::wstring result;
+    for (const char* p = name; *p != '\0'; ++p) {
+        result.push_back(static_cast<unsigned char>(*p));
+    }
+    return result;
+}
+
+// The system's message for code, in the console's code page 852, without the line break.
+std::string system_message(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string result;
+    if (length > 0 && text != nullptr) {
+        const int size = WideCharToMultiByte(852, 0, text, static_cast<int>(length), nullptr, 0,
+                                             "?", nullptr);
+        result.resize(static_cast<std::size_t>(size > 0 ? size : 0));
+        if (size > 0) {
+            WideCharToMultiByte(852, 0, text, static_cast<int>(length), result.data(), size, "?",
+                                nullptr);
+        }
+    }
+    if (text != nullptr) {
+        LocalFree(text);
+    }
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' ||
+                               result.back() == ' ' || result.back() == '.')) {
+        result.pop_back();
+    }
+    if (result.empty()) {
+        result = "error " + std::to_string(code);
+    }
+    return result;
+}
+
+FileResult windows_failure(FileStep step, const char* path, DWORD code) {
+    FileResult r;
+    r.ok = false;
+    r.step = step;
+    r.path = path;
+    r.reason = system_message(code);
+    return r;
+}
+
+// A standard stream on a handle; the stream owns the handle from then on.
+std::FILE* stream_on(HANDLE handle, int flags, const char* mode) {
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* stream = _fdopen(fd, mode);
+    if (stream == nullptr) {
+        _close(fd);
+        return nullptr;
+    }
+    std::setvbuf(stream, nullptr, _IOFBF, stream_buffer_size);
+    return stream;
+}
+
+HANDLE handle_of(std::FILE* stream) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
+}  // namespace
+
+FileResult file_ok() { return FileResult{}; }
+
+FileResult file_failure(FileStep step, const char* path) {
+    FileResult r;
+    r.ok = false;
+    r.step = step;
+    r.path = path;
+    r.reason = errno != 0 ? std::strerror(errno) : system_message(GetLastError());
+    return r;
+}
+
+// ---- LockedFile ---------------------------------------------------------------------------
+
+LockedFile::~LockedFile() {
+    if (stream_ != nullptr) {
+        std::fclose(stream_);  // closing the handle releases the lock
+    }
+}
+
+FileResult LockedFile::open(const char* name) {
+    name_ = name;
+    HANDLE h = CreateFileW(wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return windows_failure(FileStep::open, name, GetLastError());
+    }
+    OVERLAPPED where{};
+    where.OffsetHigh = lock_offset_high;
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where)) {
+        const DWORD code = GetLastError();
+        CloseHandle(h);
+        return windows_failure(FileStep::lock, name, code);
+    }
+    stream_ = stream_on(h, _O_RDWR, "r+b");
+    if (stream_ == nullptr) {
+        return file_failure(FileStep::open, name);
+    }
+    return file_ok();
+}
+
+FileResult LockedFile::truncate() {
+    if (std::fflush(stream_) != 0 || _chsize_s(_fileno(stream_), 0) != 0) {
+        return file_failure(FileStep::write, name_);
+    }
+    std::rewind(stream_);
+    return file_ok();
+}
+
+// ---- Replacement --------------------------------------------------------------------------
+
+Replacement::~Replacement() {
+    if (stream_ != nullptr) {
+        std::fclose(stream_);
+    }
+    if (!temporary_.empty()) {
+        DeleteFileW(wide(temporary_.c_str()).c_str());
+    }
+}
+
+FileResult Replacement::begin(const char* name) {
+    target_ = name;
+    temporary_ = target_ + ".tmp";
+    const std::wstring temporary = wide(temporary_.c_str());
+    if (!DeleteFileW(temporary.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+        FileResult r = windows_failure(FileStep::remove, temporary_.c_str(), GetLastError());
+        temporary_.clear();
+        return r;
+    }
+    HANDLE h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        FileResult r = windows_failure(FileStep::open, temporary_.c_str(), GetLastError());
+        temporary_.clear();
+        return r;
+    }
+    stream_ = stream_on(h, _O_WRONLY, "wb");
+    if (stream_ == nullptr) {
+        return file_failure(FileStep::open, temporary_.c_str());
+    }
+    return file_ok();
+}
+
+FileResult Replacement::commit() {
+    FileResult synced = sync_stream(stream_, temporary_.c_str());
+    if (!synced.ok) {
+        return synced;
+    }
+    const int closed = std::fclose(stream_);
+    stream_ = nullptr;
+    if (closed != 0) {
+        return file_failure(FileStep::close, temporary_.c_str());
+    }
+    // One step, and on the disk before it returns.
+    if (!MoveFileExW(wide(temporary_.c_str()).c_str(), wide(target_.c_str()).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return windows_failure(FileStep::rename, target_.c_str(), GetLastError());
+    }
+    temporary_.clear();
+    return file_ok();
+}
+
+// ---- Single steps -------------------------------------------------------------------------
+
+FileResult sync_stream(std::FILE* stream, const char* name) {
+    errno = 0;
+    if (std::fflush(stream) != 0 || std::ferror(stream)) {
+        return file_failure(FileStep::write, name);
+    }
+    if (!FlushFileBuffers(handle_of(stream))) {
+        return windows_failure(FileStep::sync, name, GetLastError());
+    }
+    return file_ok();
+}
+
+FileResult open_for_reading(const char* name, std::FILE*& stream) {
+    stream = nullptr;
+    // Shared for writing and deleting, so that a walk in one window never stops a save in
+    // another: the save replaces the file while the walk goes on reading the old one.
+    HANDLE h = CreateFileW(wide(name).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND) {
+            return file_ok();
+        }
+        return windows_failure(FileStep::open, name, code);
+    }
+    stream = stream_on(h, _O_RDONLY, "rb");
+    if (stream == nullptr) {
+        return file_failure(FileStep::open, name);
+    }
+    return file_ok();
+}
+
+}  // namespace platform
