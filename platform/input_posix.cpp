@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <string>
 
+#include "platform/codepage_posix.h"
 #include "platform/console.h"
 #include "platform/terminal_posix.h"
 
@@ -13,39 +15,68 @@ namespace platform {
 namespace {
 
 struct InputBuffer {
-    char bytes[4096];
-    std::size_t length = 0;
+    std::string bytes;  // code page 852; the program reads on from `next`
     std::size_t next = 0;
+    // The first bytes of a character typed at a terminal that is converted from, whose last
+    // bytes have not arrived yet.
+    std::string partial;
     bool ended = false;
 };
 
 InputBuffer input;
 
-bool refill() {
-    const bool from_terminal = posix::is_terminal(0);
+// Reads what is there; -1 on an error, 0 at the end.
+ssize_t read_some(bool from_terminal, char* raw, std::size_t size) {
     if (from_terminal) {
         posix::enter_line_mode();
     }
     ssize_t n = 0;
     do {
-        n = read(0, input.bytes, sizeof input.bytes);
+        n = read(0, raw, size);
     } while (n < 0 && errno == EINTR);
     if (from_terminal) {
         posix::leave_line_mode();
     }
-    if (n <= 0) {
-        input.ended = true;
-        return false;
-    }
-    input.length = static_cast<std::size_t>(n);
+    return n;
+}
+
+bool refill() {
+    const bool from_terminal = posix::is_terminal(0);
+    // What the user types at the terminal is in its character set; a pipe or a file passes on
+    // its bytes unchanged.
+    const posix::Codepage* codepage = from_terminal ? posix::terminal_codepage() : nullptr;
+    input.bytes.clear();
     input.next = 0;
-    return true;
+    for (;;) {
+        char raw[4096];
+        const ssize_t n = read_some(from_terminal, raw, sizeof raw);
+        if (n <= 0) {
+            input.ended = true;
+            if (codepage != nullptr && !input.partial.empty()) {
+                std::size_t used = 0;  // a character cut off by the end becomes "?"
+                input.bytes = codepage->to_cp852(input.partial, used, true);
+                input.partial.clear();
+            }
+            return !input.bytes.empty();
+        }
+        if (codepage == nullptr) {
+            input.bytes.assign(raw, static_cast<std::size_t>(n));
+            return true;
+        }
+        input.partial.append(raw, static_cast<std::size_t>(n));
+        std::size_t used = 0;
+        input.bytes = codepage->to_cp852(input.partial, used, false);
+        input.partial.erase(0, used);
+        if (!input.bytes.empty()) {
+            return true;
+        }
+    }
 }
 
 }  // namespace
 
 int input_getc() {
-    if (input.next == input.length && (input.ended || !refill())) {
+    if (input.next == input.bytes.size() && (input.ended || !refill())) {
         return -1;
     }
     return static_cast<unsigned char>(input.bytes[input.next++]);

@@ -7,7 +7,10 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <string>
+#include <string_view>
 
+#include "platform/codepage_posix.h"
 #include "platform/console.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal_posix.h"
@@ -17,6 +20,7 @@ namespace {
 
 struct KeyReader {
     KeyDecoder decoder;
+    bool charset_known = false;      // decoder.utf8 set from the terminal's character set
     std::deque<std::uint8_t> codes;  // decoded, not yet returned (a held second code, or keys
                                      // that arrived while the cursor position was awaited)
     std::chrono::steady_clock::time_point last_byte{};
@@ -56,10 +60,32 @@ ReadStatus read_byte(int fd, int timeout_ms, std::uint8_t& byte) {
     }
 }
 
+// The one code page 852 code of a character the terminal sent in its character set: "?" when
+// code page 852 lacks it or the bytes are no character.
+std::uint8_t character_code(const posix::Codepage& codepage, const DecodeResult& r) {
+    std::size_t used = 0;
+    const std::string code = codepage.to_cp852(
+        std::string_view(reinterpret_cast<const char*>(r.codes), r.count), used, true);
+    return code.size() == 1 ? static_cast<std::uint8_t>(code[0]) : '?';
+}
+
 void take(const DecodeResult& r) {
     switch (r.kind) {
         case DecodeKind::key:
+            // A byte above 127 from a terminal with a single-byte character set other than code
+            // page 852 is a character of that set. Two-code keys are codes of their own.
+            if (const posix::Codepage* codepage = posix::terminal_codepage();
+                codepage != nullptr && r.count == 1 && r.codes[0] >= 0x80) {
+                reader.codes.push_back(character_code(*codepage, r));
+                break;
+            }
+            reader.codes.insert(reader.codes.end(), r.codes, r.codes + r.count);
+            break;
         case DecodeKind::text:
+            if (const posix::Codepage* codepage = posix::terminal_codepage(); codepage != nullptr) {
+                reader.codes.push_back(character_code(*codepage, r));
+                break;
+            }
             reader.codes.insert(reader.codes.end(), r.codes, r.codes + r.count);
             break;
         case DecodeKind::cursor_report:
@@ -78,6 +104,10 @@ void take(const DecodeResult& r) {
 }
 
 void feed(std::uint8_t byte) {
+    if (!reader.charset_known) {
+        reader.charset_known = true;
+        reader.decoder.utf8 = posix::terminal_speaks_utf8();
+    }
     reader.last_byte = std::chrono::steady_clock::now();
     DecodeResult r = decode_byte(reader.decoder, byte);
     take(r);

@@ -4,12 +4,15 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <string>
 
+#include "platform/codepage_posix.h"
 #include "platform/console.h"
 
 namespace platform {
+namespace {
 
-void console_write(const char* text, std::size_t length) {
+void write_all(const char* text, std::size_t length) {
     while (length > 0) {
         const ssize_t n = write(1, text, length);
         if (n < 0 && errno == EINTR) {
@@ -21,6 +24,26 @@ void console_write(const char* text, std::size_t length) {
         text += n;
         length -= static_cast<std::size_t>(n);
     }
+}
+
+// The conversion of what goes to the screen; nullptr when standard output is no terminal (a
+// pipe or a file gets the program's bytes unchanged) or the terminal's bytes pass unchanged.
+const posix::Codepage* screen_codepage() {
+    static const posix::Codepage* const codepage = isatty(1) ? posix::terminal_codepage() : nullptr;
+    return codepage;
+}
+
+}  // namespace
+
+// Code page 852 is one byte a character, so each call converts whole and the screen never gets
+// part of a character.
+void console_write(const char* text, std::size_t length) {
+    if (const posix::Codepage* codepage = screen_codepage(); codepage != nullptr) {
+        const std::string converted = codepage->from_cp852({text, length});
+        write_all(converted.data(), converted.size());
+        return;
+    }
+    write_all(text, length);
 }
 
 void console_print(const char* format, ...) {
