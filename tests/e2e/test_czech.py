@@ -296,6 +296,10 @@ class Tmux(unittest.TestCase):
 
     def tearDown(self):
         self.tmux("kill-server", check=False)
+        socket = os.path.join(os.environ.get("TMUX_TMPDIR", "/tmp"), f"tmux-{os.getuid()}",
+                              self.socket)
+        if os.path.exists(socket):
+            os.remove(socket)  # the server leaves its socket behind
         self.tmp.cleanup()
 
     def tmux(self, *args, check=True):
