@@ -35,3 +35,25 @@ void console_write(const char* text, std::size_t length);
 void console_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace platform
+
+namespace platform {
+
+// ---- Screen -------------------------------------------------------------------------------
+// Standard output as a screen of character cells. Every call looks at standard output afresh;
+// when it is not the console screen, nothing is written or asked and the queries fail.
+
+// True when standard output is the console screen.
+bool console_is_screen();
+// The screen buffer's size in columns and rows; false when there is no screen.
+bool console_screen_size(int& columns, int& rows);
+// The cursor's 0-based column and row in the screen buffer; false when they cannot be had.
+bool console_cursor(int& column, int& row);
+// Moves the cursor to a 0-based column and row; a place outside the buffer leaves it where it is.
+void console_move_cursor(int column, int row);
+// Colours of later output: text colour in bits 0-3, background in bits 4-7 (blue 1, green 2,
+// red 4, intensity 8 in each).
+void console_set_attribute(int attribute);
+// Suspends the program for at least ms milliseconds; 0 or less returns at once.
+void console_sleep_ms(int ms);
+
+}  // namespace platform
