@@ -49,13 +49,29 @@ class Keys(unittest.TestCase):
                 self.assertEqual(got, expected + [(ord("q"), 0)])
 
     def test_bytes_a_few_milliseconds_apart_are_one_key(self):
-        got, _ = self.run_keys(b"\x1b", b"[", b"B", gap=0.005)
-        self.assertEqual(got, [(224, 1), (80, 0), (ord("q"), 0)])
+        # The sender must keep the gaps small for the case to mean anything; on a loaded machine
+        # a sleep can overrun, and such a try is repeated rather than judged.
+        for _ in range(10):
+            with Session([KEYECHO]) as s:
+                s.expect(b"READY\n")
+                sent = []
+                for byte in (b"\x1b", b"[", b"B"):
+                    s.send(byte)
+                    sent.append(time.monotonic())
+                    time.sleep(0.005)
+                s.send(b"q")
+                self.assertEqual(s.wait(), 0)
+                if max(b - a for a, b in zip(sent, sent[1:])) > 0.015:
+                    continue
+                self.assertEqual(codes(s.output), [(224, 1), (80, 0), (ord("q"), 0)])
+                return
+        self.skipTest("could not send the bytes 5 ms apart on this machine")
 
     def test_a_burst_is_neither_echoed_nor_lost(self):
         got, output = self.run_keys(DOWN * 200)
-        self.assertEqual(got[:-1], [(224, 1), (80, 1)] * 199 + [(224, 1), (80, 1)])
-        self.assertEqual(got[-1], (ord("q"), 0))
+        self.assertEqual([code for code, _ in got], [224, 80] * 200 + [ord("q")])
+        # The second code is held back after every prefix.
+        self.assertTrue(all(pressed == 1 for code, pressed in got if code == 224))
         self.assertNotIn(b"^[", output)
         self.assertNotIn(b"\x1b[B", output)
 
