@@ -61,15 +61,16 @@ def cells(captured):
 
 
 class Tmux:
-    """One program in a detached tmux session of its own, on a private server."""
+    """One program in a detached tmux session of its own, on a private server whose socket
+    lies in folder (the server leaves it behind when it ends)."""
 
-    def __init__(self, command, cols=80, rows=24):
-        self.socket = f"adresar-screen-{os.getpid()}-{next(_sockets)}"
+    def __init__(self, command, folder, cols=80, rows=24):
+        self.socket = os.path.join(folder, f"tmux-{next(_sockets)}")
         self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(cols), "-y", str(rows),
                   "-s", "t", command)
 
     def tmux(self, *args, check=True):
-        return subprocess.run(["tmux", "-L", self.socket, *args], capture_output=True,
+        return subprocess.run(["tmux", "-S", self.socket, *args], capture_output=True,
                               text=True, check=check, timeout=30).stdout
 
     def screen(self):
@@ -108,7 +109,7 @@ class Screen(unittest.TestCase):
         command = shlex.join([SCREEN_DEMO, self.report_path, *steps])
         if redirect:
             command += " > " + shlex.quote(redirect)
-        return Tmux(command)
+        return Tmux(command, self.dir.name)
 
     def report(self):
         try:
