@@ -53,6 +53,30 @@ struct StreamCloser {
     }
 };
 
+// A backup emptied for a change that then fails is given back the records of the data file as
+// it is then, so that a full disk or a closed folder leaves no half-written or foreign backup.
+// The failure has been reported already; the backup is put right as far as it goes.
+struct BackupRestore {
+    platform::LockedFile& backup;
+    bool armed = false;
+    ~BackupRestore() {
+        if (!armed) {
+            return;
+        }
+        named_file f{data_file_name, nullptr};
+        StreamCloser close_f{f};
+        if (!platform::open_for_reading(data_file_name, f.stream).ok || !backup.truncate().ok) {
+            return;
+        }
+        named_file f2{backup_file_name, backup.stream()};
+        polozka pol;
+        if (f.stream != nullptr) {
+            copy_slots(f, f2, pol);
+        }
+        (void)platform::sync_stream(f2.stream, f2.name);
+    }
+};
+
 }  // namespace
 
 std::int32_t file_size(named_file& f) {
@@ -155,6 +179,7 @@ bool rewrite_data_file(bool mid_line, const std::function<bool(named_file& f1)>&
     if (!accept(f1) || reported(mid_line, backup.truncate())) {
         return false;
     }
+    BackupRestore restore{backup, true};  // until the new content is in place
 
     // The new content goes to the backup first, synced before the data file is touched.
     named_file f2{backup_file_name, backup.stream()};
@@ -177,5 +202,9 @@ bool rewrite_data_file(bool mid_line, const std::function<bool(named_file& f1)>&
     if (stream_failed(mid_line, f2, false) || stream_failed(mid_line, temporary, true)) {
         return false;
     }
-    return !reported(mid_line, replacement.commit());
+    if (reported(mid_line, replacement.commit())) {
+        return false;
+    }
+    restore.armed = false;
+    return true;
 }
