@@ -1,5 +1,6 @@
 # make run   build the address book and start it in the folder where make was typed
 # make test  install what the tests need (as root, on a fresh machine), build, run every test
+# make windows  cross-build the Windows executables and unit tests into build-windows/
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 ROOT := $(dir $(abspath $(lastword $(MAKEFILE_LIST))))
@@ -28,5 +29,13 @@ test: deps
 	ctest --test-dir $(ROOT)build-asan --output-on-failure -j $(JOBS) || status=1; \
 	exit $$status
 
+# The cross build with MinGW-w64; installs the cross compiler and Wine first where they are missing.
+.PHONY: windows
+windows:
+	@$(ROOT)tools/install-windows-deps
+	@cmake -S $(ROOT) -B $(ROOT)build-windows -DCMAKE_BUILD_TYPE=RelWithDebInfo -DADRESAR_BENCH=OFF \
+	  -DCMAKE_TOOLCHAIN_FILE=$(ROOT)cmake/mingw-w64-x86_64.cmake >/dev/null
+	@cmake --build $(ROOT)build-windows -j $(JOBS)
+
 clean:
-	rm -rf $(ROOT)build $(ROOT)build-asan
+	rm -rf $(ROOT)build $(ROOT)build-asan $(ROOT)build-windows
