@@ -27,6 +27,7 @@ test: deps
 	ctest --test-dir $(ROOT)build --output-on-failure -j $(JOBS) || status=1; \
 	echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer build)"; \
 	ctest --test-dir $(ROOT)build-asan --output-on-failure -j $(JOBS) || status=1; \
+	$(ROOT)tools/test-windows || status=1; \
 	exit $$status
 
 # The cross build with MinGW-w64; installs the cross compiler and Wine first where they are missing.
