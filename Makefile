@@ -1,11 +1,14 @@
 # make run   build the address book and start it in the folder where make was typed
 # make test  install what the tests need (as root, on a fresh machine), build, run every test
+# make fuzz  run every fuzz target for FUZZ_SECONDS seconds each (make fuzz FUZZ_SECONDS=600)
 # make windows  cross-build the Windows executables and unit tests into build-windows/
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 ROOT := $(dir $(abspath $(lastword $(MAKEFILE_LIST))))
+FUZZ_SECONDS ?= 60
+FUZZ_TEST_SECONDS ?= 6
 
-.PHONY: run build test deps clean
+.PHONY: run build test fuzz deps clean
 
 build:
 	@cmake -S $(ROOT) -B $(ROOT)build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -28,7 +31,12 @@ test: deps
 	echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer build)"; \
 	ctest --test-dir $(ROOT)build-asan --output-on-failure -j $(JOBS) || status=1; \
 	$(ROOT)tools/test-windows || status=1; \
+	echo "== fuzzing (each target $(FUZZ_TEST_SECONDS) s on its saved corpus)"; \
+	$(ROOT)tests/fuzz/run-fuzzers $(ROOT)build-fuzz $(FUZZ_TEST_SECONDS) || status=1; \
 	exit $$status
+
+fuzz:
+	@$(ROOT)tests/fuzz/run-fuzzers $(ROOT)build-fuzz $(FUZZ_SECONDS) keep
 
 # The cross build with MinGW-w64; installs the cross compiler and Wine first where they are missing.
 .PHONY: windows
@@ -39,4 +47,4 @@ windows:
 	@cmake --build $(ROOT)build-windows -j $(JOBS)
 
 clean:
-	rm -rf $(ROOT)build $(ROOT)build-asan $(ROOT)build-windows
+	rm -rf $(ROOT)build $(ROOT)build-asan $(ROOT)build-windows $(ROOT)build-fuzz
