@@ -11,8 +11,9 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from book import (FIELDS, LABELS, Buffer, PLACEHOLDER, RECORD, SAVE_QUESTION, display, entry,  # noqa: E402
-                  files, read, record, shown_entries, slots, write_book)
+from book import (FIELDS, LABELS, PLACEHOLDER, RECORD, SAVE_QUESTION, Buffer,  # noqa: E402
+                  display, entry, files, read, record, shown_entries, write_book)
+from bigfile import copy_equal, sparse_book  # noqa: E402
 from ptyrun import ADRESAR, DOWN, ENTER, ESC, MENU, UP, Session  # noqa: E402
 
 E = [record(*entry(n)) for n in range(1, 4)]
@@ -54,22 +55,6 @@ def texts(rec):
         out.append(rec[at: at + size].split(b"\0", 1)[0])
         at += size
     return out
-
-
-def copy_equal(path, pieces):
-    """True when the file at path is the concatenation of pieces, each (file, start, end),
-    compared a chunk at a time so that files of hundreds of megabytes fit."""
-    with open(path, "rb") as got:
-        for source, start, end in pieces:
-            with open(source, "rb") as src:
-                src.seek(start)
-                left = end - start
-                while left > 0:
-                    n = min(left, 1 << 22)
-                    if got.read(n) != src.read(n):
-                        return False
-                    left -= n
-        return got.read(1) == b""
 
 
 class Hostile(unittest.TestCase):
@@ -287,11 +272,7 @@ class Hostile(unittest.TestCase):
         # entries sit at the edges of that range and beyond it.
         count = 300_000_000 // RECORD
         marks = (1, 2, 32765, 32766, 32767, 40000, count - 1)
-        with open(self.dat, "wb") as f:
-            f.truncate(count * RECORD + 100)  # and a piece of a record at the end
-            for n in marks:
-                f.seek(n * RECORD)
-                f.write(record(*entry(n)))
+        sparse_book(self.dat, count, marks, trailing=100)
         old = os.path.join(self.dir, "old.dat")
         os.link(self.dat, old)  # the old content stays reachable after the data file is replaced
         with self.session() as s:
