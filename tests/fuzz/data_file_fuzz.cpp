@@ -84,13 +84,21 @@ bool write_all(int fd, const std::uint8_t* bytes, std::size_t length) {
     return true;
 }
 
-// The folder of the fuzzing run, entered once.
+char folder[] = "/tmp/adresar-fuzz-XXXXXX";
+
+void remove_own_folder() {
+    unlink(data_file_name);
+    chdir("/");
+    rmdir(folder);
+}
+
+// The folder of the fuzzing run, entered once and removed when the run ends.
 void enter_own_folder() {
     static bool entered = false;
     if (!entered) {
-        char folder[] = "/tmp/adresar-fuzz-XXXXXX";
         check(mkdtemp(folder) != nullptr);
         check(chdir(folder) == 0);
+        std::atexit(remove_own_folder);
         entered = true;
     }
 }
