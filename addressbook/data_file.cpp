@@ -1,5 +1,6 @@
 #include "addressbook/data_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -110,13 +111,24 @@ bool read_slot(named_file& f, std::int32_t n, polozka& pol) {
     return false;
 }
 
-std::int32_t copy_slots(named_file& source, named_file& destination, polozka& buffer) {
+std::int32_t copy_slots(named_file& source, named_file& destination, polozka& buffer,
+                        std::int32_t limit) {
+    // Whole records, many to a call: a call per record would cost more than the copy itself.
+    constexpr std::int32_t per_call = 64;
+    polozka records[per_call];
     std::int32_t copied = 0;
-    while (std::fread(&buffer, record_size, 1, source.stream) == 1) {
-        if (std::fwrite(&buffer, record_size, 1, destination.stream) != 1) {
-            break;  // the caller sees the error on the destination stream
+    while (copied < limit) {
+        const auto wanted = static_cast<std::size_t>(std::min(per_call, limit - copied));
+        const std::size_t read = std::fread(records, record_size, wanted, source.stream);
+        const std::size_t written =
+            read > 0 ? std::fwrite(records, record_size, read, destination.stream) : 0;
+        if (written > 0) {
+            buffer = records[written - 1];  // as if each record had passed through it
         }
-        ++copied;
+        copied += static_cast<std::int32_t>(written);
+        if (read < wanted || written < read) {
+            break;  // the end of the source, or an error the caller sees on a stream
+        }
     }
     return copied;
 }

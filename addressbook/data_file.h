@@ -2,6 +2,7 @@
 // the entry display, and the rewrite through the backup that every change makes.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 
@@ -22,8 +23,10 @@ bool read_slot(named_file& f, std::int32_t n, polozka& pol);
 // instead, so that a rewrite of an empty data file produces slot 0.
 void copy_records(named_file& source, named_file& destination, polozka& buffer);
 
-// Copies whole records like copy_records, without a placeholder; the number copied.
-std::int32_t copy_slots(named_file& source, named_file& destination, polozka& buffer);
+// Copies whole records like copy_records, without a placeholder, at most limit of them; the
+// number copied. buffer holds the last record copied.
+std::int32_t copy_slots(named_file& source, named_file& destination, polozka& buffer,
+                        std::int32_t limit = INT32_MAX);
 
 // Prints the ten fields of cur_pol, each as its label followed by its text on a line.
 void show_entry();

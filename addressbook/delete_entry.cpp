@@ -30,13 +30,9 @@ bool still_there(named_file& f1, std::int16_t position, const polozka& shown) {
 // slots past the 16-bit range too.
 void copy_all_but(named_file& f1, named_file& f2, std::int16_t position) {
     std::rewind(f1.stream);
-    for (std::int16_t index = 0; index < position; ++index) {
-        if (std::fread(&cur_pol, record_size, 1, f1.stream) != 1 ||
-            std::fwrite(&cur_pol, record_size, 1, f2.stream) != 1) {
-            return;  // the caller sees the stream's error
-        }
-    }
-    if (std::fseek(f1.stream, static_cast<long>(position + 1) * static_cast<long>(record_size),
+    // A shorter copy means a failed stream, which the caller reports.
+    if (copy_slots(f1, f2, cur_pol, position) == position &&
+        std::fseek(f1.stream, static_cast<long>(position + 1) * static_cast<long>(record_size),
                    SEEK_SET) == 0) {
         copy_slots(f1, f2, cur_pol);
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -39,6 +40,7 @@ public:
 private:
     std::FILE* stream_ = nullptr;
     const char* name_ = nullptr;
+    std::unique_ptr<char[]> buffer_;  // the stream's buffer; it outlives the stream
 };
 
 // The new content of a file, written to a temporary file beside it and moved over it in one
@@ -63,6 +65,7 @@ private:
     std::FILE* stream_ = nullptr;
     std::string target_;
     std::string temporary_;
+    std::unique_ptr<char[]> buffer_;  // the stream's buffer; it outlives the stream
 };
 
 // Flushes a stream and syncs its file to the disk. A failed sync is final: it is not retried.

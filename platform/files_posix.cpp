@@ -7,16 +7,22 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/files.h"
 
 namespace platform {
 namespace {
 
-// Streams of a rewrite move whole files: a large buffer keeps the number of calls down.
+// Streams of a rewrite move whole files: a large buffer keeps the number of calls down. The C
+// library takes the size only together with a buffer (given none, it keeps its own of a disk
+// block), so the buffer is the owner's and must outlive the stream.
 constexpr std::size_t stream_buffer_size = 1 << 16;
 
-void set_buffer(std::FILE* stream) { std::setvbuf(stream, nullptr, _IOFBF, stream_buffer_size); }
+void set_buffer(std::FILE* stream, std::unique_ptr<char[]>& buffer) {
+    buffer = std::make_unique<char[]>(stream_buffer_size);
+    std::setvbuf(stream, buffer.get(), _IOFBF, stream_buffer_size);
+}
 
 std::string folder_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -93,7 +99,7 @@ FileResult LockedFile::open(const char* name) {
         close(fd);
         return r;
     }
-    set_buffer(stream_);
+    set_buffer(stream_, buffer_);
     return file_ok();
 }
 
@@ -145,7 +151,7 @@ FileResult Replacement::begin(const char* name) {
         close(fd);
         return r;
     }
-    set_buffer(stream_);
+    set_buffer(stream_, buffer_);
     return file_ok();
 }
 
@@ -193,7 +199,8 @@ FileResult open_for_reading(const char* name, std::FILE*& stream) {
         errno = EISDIR;
         return file_failure(FileStep::open, name);
     }
-    set_buffer(stream);
+    // The stream keeps the C library's buffer of a disk block: a walk reads one record at a
+    // time at its slot, and a rewrite reads many records per call, which bypass the buffer.
     return file_ok();
 }
 
