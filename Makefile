@@ -2,6 +2,7 @@
 # make test  install what the tests need (as root, on a fresh machine), build, run every test
 # make fuzz  run every fuzz target for FUZZ_SECONDS seconds each (make fuzz FUZZ_SECONDS=600)
 # make windows  cross-build the Windows executables and unit tests into build-windows/
+# make bench build, then run the rewrite benchmark (not part of make test)
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 ROOT := $(dir $(abspath $(lastword $(MAKEFILE_LIST))))
@@ -16,6 +17,10 @@ build:
 
 run: build
 	@$(ROOT)build/adresar
+
+.PHONY: bench
+bench: build
+	@$(ROOT)build/bench/rewrite_bench
 
 deps:
 	@$(ROOT)tools/install-deps
