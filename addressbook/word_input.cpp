@@ -11,6 +11,9 @@ bool is_space(int c) {
 }  // namespace
 
 bool read_word(char* field, std::size_t size) {
+    if (size == 0) {
+        return false;  // no room even for the terminator
+    }
     int c = platform::input_getc();
     while (c != -1 && is_space(c)) {
         c = platform::input_getc();

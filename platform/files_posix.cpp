@@ -44,13 +44,16 @@ std::string resolve(const char* name) {
     return name;
 }
 
-FileResult sync_folder(const std::string& folder) {
+// Syncs the folder that holds file, so that the file's new name is on the disk; a failure is
+// reported for the file, which is what the user knows.
+FileResult sync_folder(const std::string& file) {
+    const std::string folder = folder_of(file);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return file_failure(FileStep::open, folder.c_str());
     }
     const bool synced = fsync(fd) == 0;
-    FileResult result = synced ? file_ok() : file_failure(FileStep::sync, folder.c_str());
+    FileResult result = synced ? file_ok() : file_failure(FileStep::sync, file.c_str());
     close(fd);
     return result;
 }
@@ -170,7 +173,7 @@ FileResult Replacement::commit() {
     }
     temporary_.clear();
     // The rename is durable only once the folder is synced.
-    return sync_folder(folder_of(target_));
+    return sync_folder(target_);
 }
 
 // ---- Single steps -------------------------------------------------------------------------

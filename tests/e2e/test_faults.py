@@ -61,7 +61,8 @@ FAILURES = [
      "nelze zavrit adresar.dat.tmp"),
     ("rename over the data file", RENAMES, "tmp", "first", errno.EACCES,
      "nelze nahradit adresar.dat"),
-    ("sync of the folder", "fsync", "dir", "first", errno.EIO, "nelze ulozit na disk ."),
+    ("sync of the folder", "fsync", "dir", "first", errno.EIO,
+     "nelze ulozit na disk adresar.dat"),
 ]
 
 # Where the program is killed (at the entry of the call, which then never runs), and what the data
