@@ -2,6 +2,10 @@
 
 import os
 import re
+import tempfile
+import unittest
+
+from ptyrun import ADRESAR, Session
 
 RECORD = 323
 # (label, size including the terminator), in record order.
@@ -89,3 +93,16 @@ def files(folder):
     dat = os.path.join(folder, "adresar.dat")
     bak = os.path.join(folder, "adresar.bak")
     return dat, bak
+
+
+class FolderTest(unittest.TestCase):
+    """A test with a folder of its own for the data files, and the address book started in it."""
+
+    def setUp(self):
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        self.dir = tmp.name
+        self.dat, self.bak = files(self.dir)
+
+    def session(self, **kw):
+        return Session([ADRESAR], cwd=self.dir, **kw)

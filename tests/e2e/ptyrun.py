@@ -155,3 +155,13 @@ def run_without_terminal(argv, cwd=None, stdin=subprocess.DEVNULL, timeout=10):
     proc = subprocess.run(argv, cwd=cwd, stdin=stdin, stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT, start_new_session=True, timeout=timeout)
     return proc.returncode, proc.stdout
+
+
+def key_codes(output):
+    """The (code, key_pressed) pairs that the key-echo tool printed, one line each."""
+    pairs = []
+    for line in output.split(b"\n"):
+        parts = line.split()
+        if len(parts) == 2 and parts[0].isdigit():
+            pairs.append((int(parts[0]), int(parts[1])))
+    return pairs

@@ -2,29 +2,17 @@
 
 import os
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from book import (PLACEHOLDER, SAVE_QUESTION, Buffer, entry, files, read, record,  # noqa: E402
+from book import (FolderTest, PLACEHOLDER, SAVE_QUESTION, Buffer, entry, files, read, record,  # noqa: E402
                   write_book)
 from ptyrun import ADRESAR, ENTER, ESC, F7, MENU, UP, Session  # noqa: E402
 
 LABELS_LINE = b"Titul:Jmeno:Prijmeni:Adresa:CP.:PSC:E-mail:URL:Telefon:Mobil:"
 
 
-class Add(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-        self.dat, self.bak = files(self.dir)
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
-    def session(self, **kw):
-        return Session([ADRESAR], cwd=self.dir, **kw)
-
+class Add(FolderTest):
     def add(self, s, lines, answer=b"a", menus=2):
         s.send(b"1")
         s.expect_count(b"Titul:", menus - 1)

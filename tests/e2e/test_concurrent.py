@@ -6,13 +6,12 @@ import fcntl
 import os
 import re
 import sys
-import tempfile
 import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from book import (PLACEHOLDER, SAVE_QUESTION, Buffer, display, entry, files, read,  # noqa: E402
+from book import (FolderTest, PLACEHOLDER, SAVE_QUESTION, Buffer, display, entry, files, read,  # noqa: E402
                   record, write_book)
 from ptyrun import ADRESAR, DOWN, ENTER, MENU, UP, Session  # noqa: E402
 
@@ -22,18 +21,7 @@ SHOWN_IN_FULL = re.compile(rb"Mobil:[^\n]*\n\Z")  # the walk waits for a key aft
 E = [record(*entry(n)) for n in range(1, 5)]
 
 
-class Concurrent(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-        self.dat, self.bak = files(self.dir)
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
-    def session(self, **kw):
-        return Session([ADRESAR], cwd=self.dir, **kw)
-
+class Concurrent(FolderTest):
     # ---- Driving one instance ------------------------------------------------------------
     @staticmethod
     def show_for_delete(s, keys):

@@ -13,8 +13,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from book import FIELDS, SAVE_QUESTION, Buffer, files, read, shown_entries  # noqa: E402
-from ptyrun import ADRESAR, ESC, F7, KEYECHO, MENU, Session  # noqa: E402
+from book import FolderTest, FIELDS, SAVE_QUESTION, Buffer, files, read, shown_entries  # noqa: E402
+from ptyrun import ADRESAR, ESC, F7, KEYECHO, MENU, Session, key_codes  # noqa: E402
 
 
 def locale(lang):
@@ -39,15 +39,6 @@ def wait_for_key_mode(s):
         if time.monotonic() > deadline:
             raise AssertionError("the terminal never left its line mode")
         time.sleep(0.01)
-
-
-def key_codes(output):
-    pairs = []
-    for line in output.split(b"\n"):
-        parts = line.split()
-        if len(parts) == 2 and parts[0].isdigit():
-            pairs.append((int(parts[0]), int(parts[1])))
-    return pairs
 
 
 class Keys(unittest.TestCase):
@@ -86,15 +77,7 @@ SECOND = ["Mgr.", "Ř" * 20, "Šťastná", "Žluťoučká", "7", "11000", "z@ž.
           "cena€5"]
 
 
-class AddressBook(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-        self.dat, self.bak = files(self.dir)
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
+class AddressBook(FolderTest):
     def add(self, s, words, menus):
         s.send(b"1")
         s.expect(b"Titul:")

@@ -7,17 +7,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from ptyrun import DOWN, ESC, KEYECHO, Session, run_without_terminal  # noqa: E402
-
-
-def codes(output):
-    """The (code, key_pressed) pairs keyecho printed."""
-    pairs = []
-    for line in output.split(b"\n"):
-        parts = line.split()
-        if len(parts) == 2 and parts[0].isdigit():
-            pairs.append((int(parts[0]), int(parts[1])))
-    return pairs
+from ptyrun import DOWN, ESC, KEYECHO, Session, key_codes, run_without_terminal  # noqa: E402
 
 
 class Keys(unittest.TestCase):
@@ -30,7 +20,7 @@ class Keys(unittest.TestCase):
                     time.sleep(gap)
             s.send(b"q")
             self.assertEqual(s.wait(), 0)
-            return codes(s.output), s.output
+            return key_codes(s.output), s.output
 
     def test_single_keys(self):
         cases = [
@@ -63,7 +53,7 @@ class Keys(unittest.TestCase):
                 self.assertEqual(s.wait(), 0)
                 if max(b - a for a, b in zip(sent, sent[1:])) > 0.015:
                     continue
-                self.assertEqual(codes(s.output), [(224, 1), (80, 0), (ord("q"), 0)])
+                self.assertEqual(key_codes(s.output), [(224, 1), (80, 0), (ord("q"), 0)])
                 return
         self.skipTest("could not send the bytes 5 ms apart on this machine")
 

@@ -2,26 +2,17 @@
 
 import os
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from book import (PLACEHOLDER, display, entry, files, read, record, shown_entries,  # noqa: E402
+from book import (FolderTest, PLACEHOLDER, display, entry, files, read, record, shown_entries,  # noqa: E402
                   slots, write_book)
 from ptyrun import ADRESAR, DOWN, ENTER, ESC, MENU, UP, Session  # noqa: E402
 
 E = [record(*entry(n)) for n in range(1, 6)]
 
 
-class Walk(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-        self.dat, self.bak = files(self.dir)
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
+class Walk(FolderTest):
     def walk(self, choice, keys, book=None, end=ESC):
         """Runs a walk (2 browse, 3 delete) with keys then end; returns the entries shown."""
         if book is not None:
