@@ -322,19 +322,45 @@ void console_line_input(bool) {}
 
 // ---- Output -------------------------------------------------------------------------------
 
+// On the console the bytes go to the console itself, which turns them into characters through
+// its output code page. The runtime's stream would turn them through a code page of its own
+// choosing first (Wine's runtime takes the system's ANSI code page, 1252, and shows the 0xA7 of
+// "Ulo\xA7it?" as a section sign). Anywhere else they go through the stream unchanged.
 void console_write(const char* text, std::size_t length) {
     windows::prepare_console();
-    std::fwrite(text, 1, length, stdout);
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (output == INVALID_HANDLE_VALUE || output == nullptr || !GetConsoleMode(output, &mode)) {
+        std::fwrite(text, 1, length, stdout);
+        std::fflush(stdout);
+        return;
+    }
     std::fflush(stdout);
+    constexpr std::size_t most = 1 << 14;  // older consoles refuse long writes in one call
+    while (length > 0) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(length < most ? length : most);
+        if (!WriteConsoleA(output, text, chunk, &written, nullptr) || written == 0) {
+            return;
+        }
+        text += written;
+        length -= written;
+    }
 }
 
 void console_print(const char* format, ...) {
-    windows::prepare_console();
     va_list args;
     va_start(args, format);
-    std::vfprintf(stdout, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    std::fflush(stdout);
+    if (length > 0) {
+        std::vector<char> text(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(text.data(), text.size(), format, again);
+        console_write(text.data(), static_cast<std::size_t>(length));
+    }
+    va_end(again);
 }
 
 }  // namespace platform
