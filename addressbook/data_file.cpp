@@ -201,6 +201,12 @@ bool rewrite_data_file(bool mid_line, const std::function<bool(named_file& f1)>&
         reported(mid_line, platform::sync_stream(f2.stream, f2.name))) {
         return false;
     }
+    // The data file is read no more, and Windows replaces no file that is open, not even one
+    // that this process holds.
+    if (f1.stream != nullptr) {
+        std::fclose(f1.stream);
+        f1.stream = nullptr;
+    }
 
     // Then the backup is copied to a file beside the data file, which replaces it in one step.
     platform::Replacement replacement;
