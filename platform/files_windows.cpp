@@ -85,6 +85,35 @@ HANDLE handle_of(std::FILE* stream) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
 }
 
+// The rename class with flags (Windows 10 1809 on); the cross compiler's headers offer it only
+// under a version test that can never hold.
+constexpr auto file_rename_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// Renames from over to even while other processes hold to open (they go on reading the old
+// content). False where the system does not offer it; the caller then falls back.
+bool replace_open_file(const std::wstring& from, const std::wstring& to) {
+    HANDLE h = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const std::size_t name_bytes = to.size() * sizeof(wchar_t);
+    std::string buffer(sizeof(FILE_RENAME_INFO) + name_bytes, '\0');
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name_bytes);
+    std::memcpy(info->FileName, to.c_str(), name_bytes);
+    const bool renamed = SetFileInformationByHandle(h, file_rename_info_ex, info,
+                                                    static_cast<DWORD>(buffer.size())) != 0;
+    if (renamed) {
+        FlushFileBuffers(h);
+    }
+    CloseHandle(h);
+    return renamed;
+}
+
 }  // namespace
 
 FileResult file_ok() { return FileResult{}; }
@@ -180,9 +209,13 @@ FileResult Replacement::commit() {
     if (closed != 0) {
         return file_failure(FileStep::close, temporary_.c_str());
     }
-    // One step, and on the disk before it returns.
-    if (!MoveFileExW(wide(temporary_.c_str()).c_str(), wide(target_.c_str()).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // One step. The rename with POSIX semantics also replaces a data file that a walk in another
+    // window holds open; where the system lacks it (before Windows 10 1809, and Wine), the
+    // plain replacing move, on the disk before it returns.
+    const std::wstring from = wide(temporary_.c_str());
+    const std::wstring to = wide(target_.c_str());
+    if (!replace_open_file(from, to) &&
+        !MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return windows_failure(FileStep::rename, target_.c_str(), GetLastError());
     }
     temporary_.clear();

@@ -486,9 +486,10 @@ class AddressBook(WindowsTest):
         self.assertEqual(read(dat), before)
         self.assertEqual(read(bak), before)
 
-    # Wine, as Windows without the POSIX-semantics rename, replaces no file that another
-    # process holds open, whatever the sharing: the save reports "Chyba: nelze nahradit
-    # adresar.dat: Access denied" and leaves the data file as it was.
+    # The save tries the POSIX-semantics rename first, which Wine refuses; Wine, as Windows
+    # before 10 1809, then replaces no file that another process holds open, whatever the
+    # sharing: the save reports "Chyba: nelze nahradit adresar.dat: Access denied" and leaves the
+    # data file as it was.
     @unittest.expectedFailure
     def test_a_walk_in_one_window_does_not_stop_a_save_in_another(self):
         dat, _ = files(self.dir.name)
