@@ -173,7 +173,7 @@ bool stream_failed(bool mid_line, named_file& f, bool writing) {
         return false;
     }
     reported(mid_line, platform::file_failure(
-                       writing ? platform::FileStep::write : platform::FileStep::read, f.name));
+                           writing ? platform::FileStep::write : platform::FileStep::read, f.name));
     return true;
 }
 

@@ -13,8 +13,7 @@ namespace {
 bool still_there(named_file& f1, std::int16_t position, const polozka& shown) {
     polozka now;
     const bool same =
-        f1.stream != nullptr &&
-        file_size(f1) / static_cast<std::int32_t>(record_size) > position &&
+        f1.stream != nullptr && file_size(f1) / static_cast<std::int32_t>(record_size) > position &&
         std::fseek(f1.stream, static_cast<long>(position) * static_cast<long>(record_size),
                    SEEK_SET) == 0 &&
         std::fread(&now, record_size, 1, f1.stream) == 1 &&

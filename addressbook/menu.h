@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-extern std::int8_t choice;         // the menu choice converted from the last key: 0 to 9
-extern std::int16_t choice_code;   // the error position of that conversion: 0 for a digit
-extern std::int8_t last_key;       // the last key code read by the menu, browse and delete
+extern std::int8_t choice;        // the menu choice converted from the last key: 0 to 9
+extern std::int16_t choice_code;  // the error position of that conversion: 0 for a digit
+extern std::int8_t last_key;      // the last key code read by the menu, browse and delete
 
 void show_menu();
 void run_menu();

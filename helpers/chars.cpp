@@ -7,6 +7,10 @@ std::uint8_t to_upper(std::uint8_t c) {
     return c;
 }
 
-bool equal(std::int32_t a, std::int32_t b) { return a == b; }
+bool equal(std::int32_t a, std::int32_t b) {
+    return a == b;
+}
 
-bool in_range(std::int32_t x, std::int32_t lo, std::int32_t hi) { return lo <= x && x <= hi; }
+bool in_range(std::int32_t x, std::int32_t lo, std::int32_t hi) {
+    return lo <= x && x <= hi;
+}

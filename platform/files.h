@@ -26,7 +26,7 @@ FileResult file_failure(FileStep step, const char* path);
 // an exclusive lock that excludes every other rewrite in the folder until it is closed. The lock
 // belongs to this open file, not to a process, so no other stream can release it.
 class LockedFile {
-public:
+  public:
     LockedFile() = default;
     LockedFile(const LockedFile&) = delete;
     LockedFile& operator=(const LockedFile&) = delete;
@@ -37,7 +37,7 @@ public:
     FileResult truncate();
     std::FILE* stream() const { return stream_; }
 
-private:
+  private:
     std::FILE* stream_ = nullptr;
     const char* name_ = nullptr;
     std::unique_ptr<char[]> buffer_;  // the stream's buffer; it outlives the stream
@@ -49,7 +49,7 @@ private:
 // first. Until commit() succeeds the file is untouched, and destroying an uncommitted
 // replacement removes the temporary file.
 class Replacement {
-public:
+  public:
     Replacement() = default;
     Replacement(const Replacement&) = delete;
     Replacement& operator=(const Replacement&) = delete;
@@ -61,7 +61,7 @@ public:
     // Syncs the new content, renames it over the file and syncs the folder.
     FileResult commit();
 
-private:
+  private:
     std::FILE* stream_ = nullptr;
     std::string target_;
     std::string temporary_;

@@ -60,7 +60,9 @@ FileResult sync_folder(const std::string& file) {
 
 }  // namespace
 
-FileResult file_ok() { return FileResult{}; }
+FileResult file_ok() {
+    return FileResult{};
+}
 
 FileResult file_failure(FileStep step, const char* path) {
     FileResult r;

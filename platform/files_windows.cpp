@@ -35,8 +35,8 @@ std::string system_message(DWORD code) {
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string result;
     if (length > 0 && text != nullptr) {
-        const int size = WideCharToMultiByte(852, 0, text, static_cast<int>(length), nullptr, 0,
-                                             "?", nullptr);
+        const int size =
+            WideCharToMultiByte(852, 0, text, static_cast<int>(length), nullptr, 0, "?", nullptr);
         result.resize(static_cast<std::size_t>(size > 0 ? size : 0));
         if (size > 0) {
             WideCharToMultiByte(852, 0, text, static_cast<int>(length), result.data(), size, "?",
@@ -116,7 +116,9 @@ bool replace_open_file(const std::wstring& from, const std::wstring& to) {
 
 }  // namespace
 
-FileResult file_ok() { return FileResult{}; }
+FileResult file_ok() {
+    return FileResult{};
+}
 
 FileResult file_failure(FileStep step, const char* path) {
     FileResult r;
@@ -215,7 +217,8 @@ FileResult Replacement::commit() {
     const std::wstring from = wide(temporary_.c_str());
     const std::wstring to = wide(target_.c_str());
     if (!replace_open_file(from, to) &&
-        !MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        !MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return windows_failure(FileStep::rename, target_.c_str(), GetLastError());
     }
     temporary_.clear();

@@ -7,8 +7,28 @@ namespace {
 
 // ---- The console's codes for keys without a character ------------------------------------
 enum Key : std::uint8_t {
-    up, down, right, left, home, end, insert, del, page_up, page_down,
-    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+    up,
+    down,
+    right,
+    left,
+    home,
+    end,
+    insert,
+    del,
+    page_up,
+    page_down,
+    f1,
+    f2,
+    f3,
+    f4,
+    f5,
+    f6,
+    f7,
+    f8,
+    f9,
+    f10,
+    f11,
+    f12,
     key_count
 };
 
@@ -21,26 +41,26 @@ struct KeyCodes {
 };
 
 constexpr KeyCodes key_codes[key_count] = {
-    {224, 0, {72, 72, 141, 152}},    // up
-    {224, 0, {80, 80, 145, 160}},    // down
-    {224, 0, {77, 77, 116, 157}},    // right
-    {224, 0, {75, 75, 115, 155}},    // left
-    {224, 0, {71, 71, 119, 151}},    // home
-    {224, 0, {79, 79, 117, 159}},    // end
-    {224, 0, {82, 82, 146, 162}},    // insert
-    {224, 0, {83, 83, 147, 163}},    // delete
-    {224, 0, {73, 73, 132, 153}},    // page up
-    {224, 0, {81, 81, 118, 161}},    // page down
-    {0, 0, {59, 84, 94, 104}},       // F1
-    {0, 0, {60, 85, 95, 105}},       // F2
-    {0, 0, {61, 86, 96, 106}},       // F3
-    {0, 0, {62, 87, 97, 107}},       // F4
-    {0, 0, {63, 88, 98, 108}},       // F5
-    {0, 0, {64, 89, 99, 109}},       // F6
-    {0, 0, {65, 90, 100, 110}},      // F7
-    {0, 0, {66, 91, 101, 111}},      // F8
-    {0, 0, {67, 92, 102, 112}},      // F9
-    {0, 0, {68, 93, 103, 113}},      // F10
+    {224, 0, {72, 72, 141, 152}},      // up
+    {224, 0, {80, 80, 145, 160}},      // down
+    {224, 0, {77, 77, 116, 157}},      // right
+    {224, 0, {75, 75, 115, 155}},      // left
+    {224, 0, {71, 71, 119, 151}},      // home
+    {224, 0, {79, 79, 117, 159}},      // end
+    {224, 0, {82, 82, 146, 162}},      // insert
+    {224, 0, {83, 83, 147, 163}},      // delete
+    {224, 0, {73, 73, 132, 153}},      // page up
+    {224, 0, {81, 81, 118, 161}},      // page down
+    {0, 0, {59, 84, 94, 104}},         // F1
+    {0, 0, {60, 85, 95, 105}},         // F2
+    {0, 0, {61, 86, 96, 106}},         // F3
+    {0, 0, {62, 87, 97, 107}},         // F4
+    {0, 0, {63, 88, 98, 108}},         // F5
+    {0, 0, {64, 89, 99, 109}},         // F6
+    {0, 0, {65, 90, 100, 110}},        // F7
+    {0, 0, {66, 91, 101, 111}},        // F8
+    {0, 0, {67, 92, 102, 112}},        // F9
+    {0, 0, {68, 93, 103, 113}},        // F10
     {224, 224, {133, 135, 137, 139}},  // F11
     {224, 224, {134, 136, 138, 140}},  // F12
 };
@@ -63,15 +83,15 @@ struct LetterKey {
 
 // Finals of CSI 1;m X and SS3 X.
 constexpr LetterKey letter_keys[] = {
-    {'A', up}, {'B', down}, {'C', right}, {'D', left}, {'H', home}, {'F', end},
-    {'P', f1}, {'Q', f2},   {'R', f3},    {'S', f4},
+    {'A', up},  {'B', down}, {'C', right}, {'D', left}, {'H', home},
+    {'F', end}, {'P', f1},   {'Q', f2},    {'R', f3},   {'S', f4},
 };
 
 // Numbers of CSI n ~.
 constexpr std::uint8_t tilde_keys[] = {
-    no_key, home,   insert, del, end, page_up, page_down, home, end, no_key,  // 0-9
-    no_key, f1,     f2,     f3,  f4,  f5,      no_key,    f6,   f7,  f8,      // 10-19
-    f9,     f10,    no_key, f11, f12,                                          // 20-24
+    no_key, home, insert, del, end, page_up, page_down, home, end, no_key,  // 0-9
+    no_key, f1,   f2,     f3,  f4,  f5,      no_key,    f6,   f7,  f8,      // 10-19
+    f9,     f10,  no_key, f11, f12,                                         // 20-24
 };
 
 // Keypad keys in application mode (SS3 j .. y, M and X) give their characters.
@@ -402,7 +422,9 @@ DecodeResult decode_timeout(KeyDecoder& d) {
     return result(DecodeKind::ignored);
 }
 
-bool decode_pending(const KeyDecoder& d) { return d.state != ground; }
+bool decode_pending(const KeyDecoder& d) {
+    return d.state != ground;
+}
 
 std::vector<std::uint8_t> decode_all(std::string_view bytes, bool utf8) {
     KeyDecoder d;

@@ -41,10 +41,10 @@ struct DecodeResult {
 struct KeyDecoder {
     bool utf8 = false;  // the terminal sends characters above 127 as UTF-8 sequences
     std::uint8_t state = 0;
-    std::uint8_t length = 0;      // bytes collected in seq
-    std::uint8_t needed = 0;      // continuation bytes still expected in a UTF-8 sequence
-    bool overflow = false;        // a sequence longer than seq is being swallowed
-    std::uint8_t seq[24] = {};    // parameter bytes of an escape sequence, or a UTF-8 sequence
+    std::uint8_t length = 0;    // bytes collected in seq
+    std::uint8_t needed = 0;    // continuation bytes still expected in a UTF-8 sequence
+    bool overflow = false;      // a sequence longer than seq is being swallowed
+    std::uint8_t seq[24] = {};  // parameter bytes of an escape sequence, or a UTF-8 sequence
 };
 
 DecodeResult decode_byte(KeyDecoder& decoder, std::uint8_t byte);

@@ -211,9 +211,13 @@ bool console_kbhit() {
     return !reader.codes.empty();
 }
 
-bool console_read_failed() { return reader.failed; }
+bool console_read_failed() {
+    return reader.failed;
+}
 
-void console_keys_begin() { (void)posix::enter_key_mode(); }
+void console_keys_begin() {
+    (void)posix::enter_key_mode();
+}
 
 namespace posix {
 

@@ -39,7 +39,9 @@ void apply(Mode mode) {
     terminal.mode = static_cast<int>(mode);
 }
 
-void restore_at_exit() { apply(Mode::own); }
+void restore_at_exit() {
+    apply(Mode::own);
+}
 
 const int fatal_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT};
 

@@ -7,7 +7,8 @@ namespace {
 TEST(ToUpper, OnlyLowerCaseAsciiLettersChange) {
     for (int c = 0; c < 256; ++c) {
         const auto byte = static_cast<std::uint8_t>(c);
-        const std::uint8_t expected = (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : byte;
+        const std::uint8_t expected =
+            (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : byte;
         EXPECT_EQ(to_upper(byte), expected) << c;
     }
     // Spot checks on the cases that matter most: the save answers and code page 852 letters.
@@ -27,8 +28,13 @@ TEST(Tests, EqualAndInRange) {
         std::int32_t x, lo, hi;
         bool inside;
     } cases[] = {
-        {1, 1, 3, true},   {3, 1, 3, true},    {0, 1, 3, false},  {4, 1, 3, false},
-        {-5, -9, -1, true}, {5, 3, 1, false},  {INT32_MIN, INT32_MIN, INT32_MAX, true},
+        {1, 1, 3, true},
+        {3, 1, 3, true},
+        {0, 1, 3, false},
+        {4, 1, 3, false},
+        {-5, -9, -1, true},
+        {5, 3, 1, false},
+        {INT32_MIN, INT32_MIN, INT32_MAX, true},
         {INT32_MAX, INT32_MIN, INT32_MAX, true},
     };
     for (const auto& c : cases) {

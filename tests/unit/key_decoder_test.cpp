@@ -162,7 +162,10 @@ TEST(KeyDecoder, Utf8SequencesComeAsOneCharacter) {
         {"two-byte letter", "\xc5\x99", {0xC5, 0x99}},
         {"three-byte euro", "\xe2\x82\xac", {0xE2, 0x82, 0xAC}},
         {"stray continuation", "\x99", {0x99}},
-        {"broken then ASCII", "\xc5" "a", {0xC5, 'a'}},
+        {"broken then ASCII",
+         "\xc5"
+         "a",
+         {0xC5, 'a'}},
         {"cut off", "\xe2\x82", {0xE2, 0x82}},
     };
     for (const auto& c : utf8_cases) {
