@@ -11,22 +11,26 @@ FUZZ_TEST_SECONDS ?= 6
 
 .PHONY: run build test fuzz deps clean
 
-build:
-	@cmake -S $(ROOT) -B $(ROOT)build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(ROOT)build -j $(JOBS)
+CONFIGURE := cmake -S $(ROOT) -B $(ROOT)build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DADRESAR_TESTS=ON -DADRESAR_BENCH=ON
+
+build: deps
+	@$(CONFIGURE) >/dev/null
+	@cmake --build $(ROOT)build -j $(JOBS) --target adresar
 
 run: build
 	@$(ROOT)build/adresar
 
 .PHONY: bench
-bench: build
+bench: deps
+	@$(CONFIGURE) >/dev/null
+	@cmake --build $(ROOT)build -j $(JOBS) --target rewrite_bench
 	@$(ROOT)build/bench/rewrite_bench
 
 deps:
 	@$(ROOT)tools/install-deps
 
 test: deps
-	cmake -S $(ROOT) -B $(ROOT)build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CONFIGURE)
 	cmake --build $(ROOT)build -j $(JOBS)
 	cmake -S $(ROOT) -B $(ROOT)build-asan -DCMAKE_BUILD_TYPE=Debug -DADRESAR_SANITIZE=ON -DADRESAR_BENCH=OFF
 	cmake --build $(ROOT)build-asan -j $(JOBS)
