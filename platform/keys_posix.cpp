@@ -128,10 +128,10 @@ int gap_left_ms() {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Reads and decodes until done() holds. wait_ms bounds the whole wait (-1: none).
-// False when the terminal cannot be read.
+// Reads and decodes until done() holds, the wait of wait_ms is over (-1: no bound), or the
+// terminal cannot be read; the caller looks at what arrived.
 template <typename Done>
-bool pump(Done done, int wait_ms) {
+void pump(Done done, int wait_ms) {
     const int fd = posix::terminal_fd();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
     while (!done()) {
@@ -141,7 +141,7 @@ bool pump(Done done, int wait_ms) {
                                   deadline - std::chrono::steady_clock::now())
                                   .count();
             if (left <= 0 && timeout != 0) {
-                return true;
+                return;
             }
             if (timeout < 0 || timeout > left) {
                 timeout = static_cast<int>(left > 0 ? left : 0);
@@ -159,10 +159,9 @@ bool pump(Done done, int wait_ms) {
                 break;
             case ReadStatus::failed:
                 take(decode_timeout(reader.decoder));
-                return false;
+                return;
         }
     }
-    return true;
 }
 
 int pop_code() {
@@ -182,12 +181,12 @@ int console_getch() {
         reader.failed = true;
         return -1;
     }
-    const bool ok = pump([] { return !reader.codes.empty(); }, -1);
+    // A key decoded before the terminal failed is still delivered; the next read fails.
+    pump([] { return !reader.codes.empty(); }, -1);
     if (reader.codes.empty()) {
         reader.failed = true;
         return -1;
     }
-    (void)ok;  // a key decoded before the failure is still delivered; the next read fails
     reader.failed = false;
     return pop_code();
 }

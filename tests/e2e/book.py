@@ -73,6 +73,12 @@ def display(rec):
     return out
 
 
+def texts(rec):
+    """The ten field texts of a record, each up to its terminator."""
+    return [rec[offset: offset + size].split(b"\0", 1)[0]
+            for (_, size), offset in zip(FIELDS, offsets())]
+
+
 def offsets():
     result, at = [], 0
     for _, size in FIELDS:

@@ -12,7 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from book import (FIELDS, LABELS, PLACEHOLDER, RECORD, SAVE_QUESTION, Buffer,  # noqa: E402
-                  display, entry, files, read, record, shown_entries, write_book)
+                  display, entry, files, read, record, shown_entries, texts, write_book)
 from bigfile import copy_equal, sparse_book  # noqa: E402
 from ptyrun import ADRESAR, DOWN, ENTER, ESC, MENU, UP, Session  # noqa: E402
 
@@ -48,15 +48,6 @@ def paste(s, data):
         os.set_blocking(s.master, True)
 
 
-def texts(rec):
-    """The ten field texts of a record, each up to its terminator."""
-    out, at = [], 0
-    for _, size in FIELDS:
-        out.append(rec[at: at + size].split(b"\0", 1)[0])
-        at += size
-    return out
-
-
 class Hostile(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
@@ -76,6 +67,20 @@ class Hostile(unittest.TestCase):
     def quit(self, s):
         s.send(b"0")
         self.assertEqual(s.wait(), 0)
+
+    def browse_delete_and_save(self, s):
+        """Every operation once: a browse, a delete, and an add answered yes; then the end."""
+        s.expect(MENU)
+        for n, choice in enumerate((b"2", b"3"), start=2):
+            s.send(choice)
+            s.expect_count(MENU, n)
+        s.send(b"1")
+        s.expect(b"Titul:")
+        s.send(TEN + b"\r")
+        s.expect(SAVE_QUESTION)
+        s.send(b"a")
+        s.expect_count(MENU, 4)
+        self.quit(s)
 
     def add(self, s, menus):
         """Adds the entry TEN and answers yes; menus: the menus shown once it is done."""
@@ -306,17 +311,7 @@ class Hostile(unittest.TestCase):
         bak = read(self.bak)
         message = b"Chyba: nelze otevrit adresar.dat: Is a directory\n"
         with self.session() as s:
-            s.expect(MENU)
-            for n, choice in enumerate((b"2", b"3"), start=2):
-                s.send(choice)
-                s.expect_count(MENU, n)
-            s.send(b"1")
-            s.expect(b"Titul:")
-            s.send(TEN + b"\r")
-            s.expect(SAVE_QUESTION)
-            s.send(b"a")
-            s.expect_count(MENU, 4)
-            self.quit(s)
+            self.browse_delete_and_save(s)
         self.assertEqual(s.output.count(message), 3)
         self.assertIn(SAVE_QUESTION + b"\n" + message + MENU, s.output)
         self.assertTrue(os.path.isdir(self.dat))
@@ -331,17 +326,7 @@ class Hostile(unittest.TestCase):
         os.chmod(self.dat, 0)
         message = b"Chyba: nelze otevrit adresar.dat: Permission denied\n"
         with self.session(prefix) as s:
-            s.expect(MENU)
-            for n, choice in enumerate((b"2", b"3"), start=2):
-                s.send(choice)
-                s.expect_count(MENU, n)
-            s.send(b"1")
-            s.expect(b"Titul:")
-            s.send(TEN + b"\r")
-            s.expect(SAVE_QUESTION)
-            s.send(b"a")
-            s.expect_count(MENU, 4)
-            self.quit(s)
+            self.browse_delete_and_save(s)
         self.assertEqual(s.output.count(message), 3)
         os.chmod(self.dat, 0o644)
         self.assert_files(dat, bak)

@@ -12,21 +12,13 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from book import FIELDS, RECORD, SAVE_QUESTION, entry, files, read, slots  # noqa: E402
+from book import RECORD, SAVE_QUESTION, entry, files, read, slots, texts  # noqa: E402
 from ptyrun import ADRESAR, DOWN, ENTER, MENU, Session  # noqa: E402
 
 OPERATIONS = int(os.environ.get("SOAK_OPERATIONS", "10000"))
 MENU_END = MENU.splitlines()[-1]
 # What the program may grow by, in all: its heap settles within the first operations.
 RSS_SLACK_KB = 16
-
-
-def texts(rec):
-    out, at = [], 0
-    for _, size in FIELDS:
-        out.append(rec[at: at + size].split(b"\0", 1)[0])
-        at += size
-    return out
 
 
 def words(n):
