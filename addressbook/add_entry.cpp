@@ -40,10 +40,8 @@ bool answer_is_yes() {
     return equal(to_upper(key), 'A');
 }
 
-bool room_for_one_more(named_file& f1) {
-    const std::int32_t slots =
-        f1.stream != nullptr ? file_size(f1) / static_cast<std::int32_t>(record_size) : 0;
-    if (slots >= max_slots) {
+bool room_for_one_more(named_file& f1, std::int32_t records) {
+    if (records >= max_slots) {
         // Its slot number would not fit in 16 bits, so the entry could never be shown.
         show_message(true, "Soubor %s je plny (%d polozek), polozka nebyla ulozena", f1.name,
                      static_cast<int>(max_slots));
@@ -52,14 +50,27 @@ bool room_for_one_more(named_file& f1) {
     return true;
 }
 
+// Every record of the data file, then cur_pol. A missing data file, or one without a whole
+// record, gives the placeholder slot 0 first.
+std::int32_t append_entry(named_file& f1, named_file& f2, std::int32_t records) {
+    polozka pol;
+    std::int32_t written = 1;
+    if (records == 0) {
+        copy_records(f1, f2, pol);
+    } else {
+        written = copy_slots(f1, f2, pol);
+        if (written != records) {
+            return short_copy(true, f1, f2, written, records);
+        }
+    }
+    std::fwrite(&cur_pol, record_size, 1, f2.stream);
+    return written + 1;
+}
+
 }  // namespace
 
 bool save_entry() {
-    return rewrite_data_file(true, room_for_one_more, [](named_file& f1, named_file& f2) {
-        polozka pol;
-        copy_records(f1, f2, pol);  // a missing or empty data file gives the placeholder slot 0
-        std::fwrite(&cur_pol, record_size, 1, f2.stream);
-    });
+    return rewrite_data_file(true, room_for_one_more, append_entry);
 }
 
 void add_entry() {

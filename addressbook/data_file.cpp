@@ -32,6 +32,14 @@ const char* step_text(platform::FileStep step) {
             return "nelze smazat";
         case platform::FileStep::close:
             return "nelze zavrit";
+        case platform::FileStep::seek:
+            return "nelze nastavit pozici v";
+        case platform::FileStep::size:
+            return "nelze zjistit velikost";
+        case platform::FileStep::stat:
+            return "nelze zjistit udaje o";
+        case platform::FileStep::mode:
+            return "nelze nastavit prava";
     }
     return "chyba souboru";
 }
@@ -82,33 +90,63 @@ struct BackupRestore {
 
 std::int32_t file_size(named_file& f) {
     const long position = std::ftell(f.stream);
-    std::fseek(f.stream, 0, SEEK_END);
+    if (position < 0 || std::fseek(f.stream, 0, SEEK_END) != 0) {
+        return -1;
+    }
     const long end = std::ftell(f.stream);
-    std::fseek(f.stream, position < 0 ? 0 : position, SEEK_SET);
-    if (end < 0) {
-        return 0;
+    const int saved = errno;
+    if (std::fseek(f.stream, position, SEEK_SET) != 0 || end < 0) {
+        if (end < 0) {
+            errno = saved;
+        }
+        return -1;
     }
     return end > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(end);
 }
 
-std::int16_t slot_count(named_file& f) {
-    const std::int32_t slots = file_size(f) / static_cast<std::int32_t>(record_size);
-    return static_cast<std::int16_t>(slots > max_slots ? max_slots : slots);
+bool count_records(bool mid_line, named_file& f, std::int32_t& records) {
+    errno = 0;
+    const std::int32_t size = file_size(f);
+    if (size < 0) {
+        reported(mid_line, platform::file_failure(platform::FileStep::size, f.name));
+        return false;
+    }
+    records = size / static_cast<std::int32_t>(record_size);
+    return true;
+}
+
+bool seek_slot(bool mid_line, named_file& f, std::int32_t n) {
+    errno = 0;
+    if (std::fseek(f.stream, static_cast<long>(n) * static_cast<long>(record_size), SEEK_SET) != 0) {
+        reported(mid_line, platform::file_failure(platform::FileStep::seek, f.name));
+        return false;
+    }
+    return true;
 }
 
 bool read_slot(named_file& f, std::int32_t n, polozka& pol) {
+    if (!seek_slot(false, f, n)) {
+        return false;
+    }
     errno = 0;
-    if (std::fseek(f.stream, static_cast<long>(n) * static_cast<long>(record_size), SEEK_SET) ==
-            0 &&
-        std::fread(&pol, record_size, 1, f.stream) == 1) {
+    if (std::fread(&pol, record_size, 1, f.stream) == 1) {
         return true;
     }
-    if (errno != 0) {
+    if (std::ferror(f.stream)) {
         reported(false, platform::file_failure(platform::FileStep::read, f.name));
     } else {
         show_message(false, "Chyba: nelze cist %s: soubor se mezitim zkratil", f.name);
     }
     return false;
+}
+
+std::int32_t short_copy(bool mid_line, named_file& source, named_file& destination,
+                        std::int32_t copied, std::int32_t wanted) {
+    if (!stream_failed(mid_line, source, false) && !stream_failed(mid_line, destination, true)) {
+        show_message(mid_line, "Chyba: nelze cist %s: soubor se mezitim zkratil (%d z %d zaznamu)",
+                     source.name, static_cast<int>(copied), static_cast<int>(wanted));
+    }
+    return -1;
 }
 
 std::int32_t copy_slots(named_file& source, named_file& destination, polozka& buffer,
@@ -177,28 +215,56 @@ bool stream_failed(bool mid_line, named_file& f, bool writing) {
     return true;
 }
 
-bool rewrite_data_file(bool mid_line, const std::function<bool(named_file& f1)>& accept,
-                       const std::function<void(named_file& f1, named_file& f2)>& write_new) {
+namespace {
+
+// The last guard before the data file is replaced: f must hold exactly the records the new
+// content has, so that no unseen failure can shrink the address book.
+bool holds_exactly(bool mid_line, named_file& f, std::int32_t records) {
+    errno = 0;
+    const std::int32_t size = file_size(f);
+    if (size < 0) {
+        return !reported(mid_line, platform::file_failure(platform::FileStep::size, f.name));
+    }
+    if (size != records * static_cast<std::int32_t>(record_size)) {
+        show_message(mid_line, "Chyba: nelze zapsat %s: zapsano %d bajtu misto %d", f.name,
+                     static_cast<int>(size), static_cast<int>(records * record_size));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool rewrite_data_file(bool mid_line, const accept_change& accept, const write_change& write_new) {
     platform::LockedFile backup;
     if (reported(mid_line, backup.open(backup_file_name))) {
         return false;
     }
     named_file f1{data_file_name, nullptr};
     StreamCloser close_f1{f1};
-    if (reported(mid_line, platform::open_for_reading(data_file_name, f1.stream))) {
+    if (reported(mid_line, platform::open_for_reading(data_file_name, f1.stream)) ||
+        reported(mid_line, backup.take_mode_of(data_file_name))) {
         return false;
     }
-    if (!accept(f1) || reported(mid_line, backup.truncate())) {
+    std::int32_t records = 0;
+    if (f1.stream != nullptr && !count_records(mid_line, f1, records)) {
         return false;
     }
-    BackupRestore restore{backup, true};  // until the new content is in place
+    if (!accept(f1, records)) {
+        return false;
+    }
+    BackupRestore restore{backup, true};  // from its emptying until the new content is in place
+    if (reported(mid_line, backup.truncate())) {
+        return false;
+    }
 
     // The new content goes to the backup first, synced before the data file is touched.
     named_file f2{backup_file_name, backup.stream()};
     errno = 0;
-    write_new(f1, f2);
-    if (stream_failed(mid_line, f1, false) || stream_failed(mid_line, f2, true) ||
-        reported(mid_line, platform::sync_stream(f2.stream, f2.name))) {
+    const std::int32_t written = write_new(f1, f2, records);
+    if (written < 0 || stream_failed(mid_line, f1, false) || stream_failed(mid_line, f2, true) ||
+        reported(mid_line, platform::sync_stream(f2.stream, f2.name)) ||
+        !holds_exactly(mid_line, f2, written)) {
         return false;
     }
     // The data file is read no more, and Windows replaces no file that is open, not even one
@@ -210,14 +276,18 @@ bool rewrite_data_file(bool mid_line, const std::function<bool(named_file& f1)>&
 
     // Then the backup is copied to a file beside the data file, which replaces it in one step.
     platform::Replacement replacement;
-    if (reported(mid_line, replacement.begin(data_file_name))) {
+    if (reported(mid_line, replacement.begin(data_file_name)) || !seek_slot(mid_line, f2, 0)) {
         return false;
     }
     named_file temporary{replacement.temporary_name(), replacement.stream()};
     polozka pol;
-    std::rewind(f2.stream);
-    copy_records(f2, temporary, pol);
+    const std::int32_t copied = copy_slots(f2, temporary, pol);
     if (stream_failed(mid_line, f2, false) || stream_failed(mid_line, temporary, true)) {
+        return false;
+    }
+    if (copied != written) {
+        show_message(mid_line, "Chyba: nelze zapsat %s: zapsano %d z %d zaznamu", temporary.name,
+                     static_cast<int>(copied), static_cast<int>(written));
         return false;
     }
     if (reported(mid_line, replacement.commit())) {

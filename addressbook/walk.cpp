@@ -26,7 +26,14 @@ bool open_walk(named_file& f, std::int16_t& last) {
     if (f.stream == nullptr) {
         return false;
     }
-    last = static_cast<std::int16_t>(slot_count(f) - 1);
+    // A file that cannot be measured is not an empty book: it is reported, not walked.
+    std::int32_t records = 0;
+    if (!count_records(false, f, records)) {
+        std::fclose(f.stream);
+        f.stream = nullptr;
+        return false;
+    }
+    last = static_cast<std::int16_t>((records > max_slots ? max_slots : records) - 1);
     return true;
 }
 

@@ -8,7 +8,8 @@
 enum class WalkEnd { esc, enter, failed };
 
 // Opens the data file for the walk. False when there is nothing to walk: the file is missing
-// (an empty address book) or cannot be opened (reported). last is the last slot a walk reaches.
+// (an empty address book), or it cannot be opened or measured (reported; the stream is then
+// closed). last is the last slot a walk reaches.
 bool open_walk(named_file& f, std::int16_t& last);
 
 // Shows the entry at position, reads a key into last_key, and moves: 72 (H, the second code of

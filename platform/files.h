@@ -9,7 +9,7 @@
 
 namespace platform {
 
-enum class FileStep { open, read, write, sync, rename, lock, remove, close };
+enum class FileStep { open, read, write, sync, rename, lock, remove, close, seek, size, stat, mode };
 
 struct [[nodiscard]] FileResult {
     bool ok = true;
@@ -22,9 +22,10 @@ FileResult file_ok();
 // The failure of step on path, with the reason the system gave for the last call.
 FileResult file_failure(FileStep step, const char* path);
 
-// A file opened for reading and writing without being emptied (created if missing), held under
-// an exclusive lock that excludes every other rewrite in the folder until it is closed. The lock
-// belongs to this open file, not to a process, so no other stream can release it.
+// A file opened for reading and writing without being emptied (created if missing, readable and
+// writable by its owner alone), held under an exclusive lock that excludes every other rewrite in
+// the folder until it is closed. The lock belongs to this open file, not to a process, so no other
+// stream can release it.
 class LockedFile {
   public:
     LockedFile() = default;
@@ -33,7 +34,10 @@ class LockedFile {
     ~LockedFile();
 
     FileResult open(const char* name);
-    // Empties the file in place (the lock stays on it).
+    // Gives the file the permission bits of the file model, or those of a new data file (owner
+    // only) when model does not exist, so that it is never more open than the file it copies.
+    FileResult take_mode_of(const char* model);
+    // Empties the file in place (the lock stays on it) and puts the stream at its start.
     FileResult truncate();
     std::FILE* stream() const { return stream_; }
 
@@ -44,8 +48,9 @@ class LockedFile {
 };
 
 // The new content of a file, written to a temporary file beside it and moved over it in one
-// step. The file keeps its permission bits; where its name is a symbolic link, the file the
-// link points to is the one replaced. A temporary file that a crash left behind is removed
+// step. The file keeps its permission bits, and a new file is readable and writable by its owner
+// alone; the temporary file has those bits from its creation on. Where the name is a symbolic
+// link, the file the link points to is the one replaced. A temporary file that a crash left behind is removed
 // first. Until commit() succeeds the file is untouched, and destroying an uncommitted
 // replacement removes the temporary file.
 class Replacement {
@@ -73,5 +78,9 @@ FileResult sync_stream(std::FILE* stream, const char* name);
 
 // Opens name for binary reading. A missing file is no failure: the stream is then null.
 FileResult open_for_reading(const char* name, std::FILE*& stream);
+
+// The permission bits of a file that does not exist yet: readable and writable by its owner alone,
+// for an address book holds personal data.
+inline constexpr unsigned new_file_mode = 0600;
 
 }  // namespace platform

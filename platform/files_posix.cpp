@@ -32,16 +32,46 @@ std::string folder_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Where the file's content really lives: the end of a chain of symbolic links.
-std::string resolve(const char* name) {
+// Where the file's content really lives: the end of a chain of symbolic links. A name that
+// cannot be looked at is a failure: replacing it blindly could turn a link into a file.
+FileResult resolve(const char* name, std::string& target) {
+    target = name;
     struct stat st {};
-    if (lstat(name, &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(name, resolved) != nullptr) {
-            return resolved;
-        }
+    if (lstat(name, &st) != 0) {
+        return errno == ENOENT ? file_ok() : file_failure(FileStep::stat, name);
     }
-    return name;
+    if (S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(name, resolved) == nullptr) {
+            return file_failure(FileStep::stat, name);
+        }
+        target = resolved;
+    }
+    return file_ok();
+}
+
+// The permission bits a file of that name has, or those of a new file when it does not exist.
+FileResult mode_of(const char* name, mode_t& mode) {
+    struct stat st {};
+    if (stat(name, &st) != 0) {
+        mode = new_file_mode;
+        return errno == ENOENT ? file_ok() : file_failure(FileStep::stat, name);
+    }
+    mode = st.st_mode & 0777;
+    return file_ok();
+}
+
+// Gives the open file fd exactly the bits mode. A file someone else owns cannot be given
+// them; where it already has them, it is left alone, so that a book shared by a group works.
+FileResult set_mode(int fd, mode_t mode, const char* name) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        return file_failure(FileStep::stat, name);
+    }
+    if ((st.st_mode & 0777) != mode && fchmod(fd, mode) != 0) {
+        return file_failure(FileStep::mode, name);
+    }
+    return file_ok();
 }
 
 // Syncs the folder that holds file, so that the file's new name is on the disk; a failure is
@@ -83,7 +113,7 @@ LockedFile::~LockedFile() {
 
 FileResult LockedFile::open(const char* name) {
     name_ = name;
-    const int fd = ::open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(name, O_RDWR | O_CREAT | O_CLOEXEC, new_file_mode);
     if (fd < 0) {
         return file_failure(FileStep::open, name);
     }
@@ -108,11 +138,23 @@ FileResult LockedFile::open(const char* name) {
     return file_ok();
 }
 
+FileResult LockedFile::take_mode_of(const char* model) {
+    mode_t mode = new_file_mode;
+    FileResult looked = mode_of(model, mode);
+    if (!looked.ok) {
+        return looked;
+    }
+    return set_mode(fileno(stream_), mode, name_);
+}
+
 FileResult LockedFile::truncate() {
     if (std::fflush(stream_) != 0 || ftruncate(fileno(stream_), 0) != 0) {
         return file_failure(FileStep::write, name_);
     }
-    std::rewind(stream_);
+    // Unchecked, a failed move back would leave the writes at the old end, behind a hole.
+    if (std::fseek(stream_, 0, SEEK_SET) != 0) {
+        return file_failure(FileStep::seek, name_);
+    }
     return file_ok();
 }
 
@@ -128,25 +170,33 @@ Replacement::~Replacement() {
 }
 
 FileResult Replacement::begin(const char* name) {
-    target_ = resolve(name);
+    FileResult resolved = resolve(name, target_);
+    if (!resolved.ok) {
+        return resolved;
+    }
     temporary_ = target_ + ".tmp";
     if (unlink(temporary_.c_str()) != 0 && errno != ENOENT) {
         FileResult r = file_failure(FileStep::remove, temporary_.c_str());
         temporary_.clear();
         return r;
     }
-    struct stat st {};
-    const bool exists = stat(target_.c_str(), &st) == 0;
-    const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
+    mode_t mode = new_file_mode;
+    FileResult looked = mode_of(target_.c_str(), mode);
+    if (!looked.ok) {
+        temporary_.clear();
+        return looked;
+    }
+    // Created with the final bits (or narrower, by the umask), so that the new content is never
+    // more open than the file it replaces.
     const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         FileResult r = file_failure(FileStep::open, temporary_.c_str());
         temporary_.clear();
         return r;
     }
-    // The umask narrowed the bits of the new file; an existing file's bits are kept exactly.
-    if (exists && fchmod(fd, mode) != 0) {
-        FileResult r = file_failure(FileStep::write, temporary_.c_str());
+    // The umask may have narrowed the bits, never widened them.
+    if (fchmod(fd, mode) != 0) {
+        FileResult r = file_failure(FileStep::mode, temporary_.c_str());
         close(fd);
         return r;
     }
@@ -198,7 +248,13 @@ FileResult open_for_reading(const char* name, std::FILE*& stream) {
     }
     // A folder opens for reading on POSIX and would show a nonsense size.
     struct stat st {};
-    if (fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fstat(fileno(stream), &st) != 0) {
+        FileResult r = file_failure(FileStep::stat, name);
+        std::fclose(stream);
+        stream = nullptr;
+        return r;
+    }
+    if (S_ISDIR(st.st_mode)) {
         std::fclose(stream);
         stream = nullptr;
         errno = EISDIR;

@@ -159,11 +159,18 @@ FileResult LockedFile::open(const char* name) {
     return file_ok();
 }
 
+// Windows files take the access rules of their folder; there are no permission bits to copy.
+FileResult LockedFile::take_mode_of(const char*) {
+    return file_ok();
+}
+
 FileResult LockedFile::truncate() {
     if (std::fflush(stream_) != 0 || _chsize_s(_fileno(stream_), 0) != 0) {
         return file_failure(FileStep::write, name_);
     }
-    std::rewind(stream_);
+    if (std::fseek(stream_, 0, SEEK_SET) != 0) {
+        return file_failure(FileStep::seek, name_);
+    }
     return file_ok();
 }
 

@@ -52,7 +52,7 @@ FAILURES = [
     ("open of the temporary file", "openat", "tmp", "first", errno.ENOSPC,
      "nelze otevrit adresar.dat.tmp"),
     ("permission bits of the temporary file", "fchmod", "tmp", "first", errno.EPERM,
-     "nelze zapsat adresar.dat.tmp"),
+     "nelze nastavit prava adresar.dat.tmp"),
     ("a write to the temporary file", "write", "tmp", "middle", errno.ENOSPC,
      "nelze zapsat adresar.dat.tmp"),
     ("sync of the temporary file", "fsync", "tmp", "first", errno.EIO,

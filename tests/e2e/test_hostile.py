@@ -4,6 +4,7 @@ full file system and a read-only folder. Each ends in a clear message or the doc
 behaviour, and neither file loses what it held."""
 
 import os
+import pwd
 import shutil
 import subprocess
 import sys
@@ -347,6 +348,10 @@ class Hostile(unittest.TestCase):
                 if with_backup:
                     write_book(bak, E)
                     os.chmod(bak, 0o666)  # the backup can be written, the folder not
+                    if prefix:
+                        # The user's own backup, which a rewrite narrows to the data file's bits.
+                        nobody = pwd.getpwnam("nobody")
+                        os.chown(bak, nobody.pw_uid, nobody.pw_gid)
                 os.chmod(folder, 0o555)
                 before = read(dat)
                 with self.session(prefix, folder=folder) as s:

@@ -84,6 +84,12 @@ TEST(Join, TextsAndCharacters) {
     });
 }
 
+// GCC 12 at -O3 warns that the string concatenation "c" + a255.substr(1) below may overlap
+// (-Wrestrict), a known false positive of its inliner (GCC bug 105329); nothing overlaps.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 TEST(Join, OverlongResultsAreCutAt255) {
     const std::string a200(200, 'a');
     const std::string b200(200, 'b');
@@ -100,6 +106,9 @@ TEST(Join, OverlongResultsAreCutAt255) {
          long_text.substr(0, 255)},
     });
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST(Substring, OneBasedPositionAndCount) {
     check({
