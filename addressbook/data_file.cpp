@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <cstring>
 #include <memory>
 
-#include "platform/console.h"
 #include "platform/files.h"
 
 polozka cur_pol{};
@@ -117,7 +115,8 @@ bool count_records(bool mid_line, named_file& f, std::int32_t& records) {
 
 bool seek_slot(bool mid_line, named_file& f, std::int32_t n) {
     errno = 0;
-    if (std::fseek(f.stream, static_cast<long>(n) * static_cast<long>(record_size), SEEK_SET) != 0) {
+    if (std::fseek(f.stream, static_cast<long>(n) * static_cast<long>(record_size), SEEK_SET) !=
+        0) {
         reported(mid_line, platform::file_failure(platform::FileStep::seek, f.name));
         return false;
     }
@@ -178,32 +177,6 @@ void copy_records(named_file& source, named_file& destination, polozka& buffer) 
         static const polozka placeholder{};
         std::fwrite(&placeholder, record_size, 1, destination.stream);
     }
-}
-
-void show_entry() {
-    for (const field_info& field : fields) {
-        const char* text = field_text(cur_pol, field);
-        // A field from a damaged or foreign file may lack its terminator: it ends with its field.
-        char shown[sizeof(polozka::mobil)];
-        std::size_t length = 0;
-        while (length < field.size && text[length] != '\0') {
-            // Control characters from a file are shown as '?', so that no entry can send the
-            // terminal a command.
-            const auto c = static_cast<unsigned char>(text[length]);
-            shown[length] = (c < 0x20 || c == 0x7F) ? '?' : text[length];
-            ++length;
-        }
-        platform::console_print("%s%.*s\n", field.label, static_cast<int>(length), shown);
-    }
-}
-
-void show_message(bool mid_line, const char* format, ...) {
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    platform::console_print(mid_line ? "\n%s\n" : "%s\n", text);
 }
 
 bool stream_failed(bool mid_line, named_file& f, bool writing) {

@@ -40,7 +40,9 @@ std::int32_t copy_slots(named_file& source, named_file& destination, polozka& bu
 // Prints the ten fields of cur_pol, each as its label followed by its text on a line.
 void show_entry();
 
-// Prints a message on a line of its own. mid_line: the cursor is not at a line's start.
+// Prints a message on a line of its own. mid_line: the cursor is not at a line's start. Each
+// program that uses this layer says where its messages go: the address book on the console
+// (addressbook/show.cpp), the companion tool on standard error.
 void show_message(bool mid_line, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // A change's look at the data file as it is under the rewrite's lock (f1; its stream is null

@@ -95,21 +95,29 @@ const char* requested_locale() {
     return "";
 }
 
-void decide() {
-    terminal.decided = true;
+// The locale's character type: its name and codeset, with the C library left in the C locale.
+void read_locale(std::string& name, std::string& codeset) {
     // Only the character type is taken, and only for the moment it is read: the C library
     // keeps working in the C locale, as the program's code page 852 bytes need.
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     const std::string saved = current != nullptr ? current : "C";
-    std::string charset;
-    if (const char* name = std::setlocale(LC_CTYPE, ""); name != nullptr) {
-        charset = conversion_charset(name, nl_langinfo(CODESET));
+    if (const char* installed = std::setlocale(LC_CTYPE, ""); installed != nullptr) {
+        name = installed;
+        codeset = nl_langinfo(CODESET);
     } else {
         // The locale is not installed, but its name still says what the terminal speaks.
-        const std::string_view name_asked = requested_locale();
-        charset = conversion_charset(name_asked, codeset_of_name(name_asked));
+        name = requested_locale();
+        codeset = codeset_of_name(name);
     }
     std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+void decide() {
+    terminal.decided = true;
+    std::string name;
+    std::string codeset;
+    read_locale(name, codeset);
+    const std::string charset = conversion_charset(name, codeset);
     if (charset.empty()) {
         return;
     }
@@ -190,6 +198,34 @@ std::string Codepage::to_cp852(std::string_view text, std::size_t& used, bool co
     std::string out;
     from_wide(wide_to_cp852_, wide_text, out);
     return out;
+}
+
+Recoder::Recoder(const char* to, const char* from) : from_(wide, from), to_(to, wide) {}
+
+std::string Recoder::convert(std::string_view text) const {
+    std::string wide_text;
+    const char* next = text.data();
+    std::size_t left = text.size();
+    from_.reset();
+    while (run(from_, next, left, wide_text) != Stop::end) {
+        wide_text.append(wide_question, wide_size);  // a byte that starts no character
+        ++next;
+        --left;
+        from_.reset();
+    }
+    std::string out;
+    from_wide(to_, wide_text, out);
+    return out;
+}
+
+std::string locale_codeset() {
+    std::string name;
+    std::string codeset;
+    read_locale(name, codeset);
+    if (name.empty() || name == "C" || name == "POSIX") {
+        return {};
+    }
+    return codeset;
 }
 
 std::string conversion_charset(std::string_view locale, std::string_view codeset) {

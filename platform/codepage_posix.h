@@ -55,6 +55,24 @@ class Codepage {
     Iconv wide_to_cp852_;
 };
 
+// Converts text from one character set to another through 32-bit characters: a character the
+// target lacks becomes "?", and so does each byte that starts no character in the source.
+class Recoder {
+  public:
+    Recoder(const char* to, const char* from);
+    [[nodiscard]] bool valid() const { return from_.valid() && to_.valid(); }
+    [[nodiscard]] std::string convert(std::string_view text) const;
+
+  private:
+    Iconv from_;
+    Iconv to_;
+};
+
+// The codeset of the locale's character type, as the environment asks for it (a locale that is
+// not installed still names its codeset); empty in the C and POSIX locales and where the name
+// gives none. The C library stays in the C locale.
+[[nodiscard]] std::string locale_codeset();
+
 // The character set the terminal's text is converted to and from, given the name of the
 // locale's character type and its codeset; empty when the bytes pass unchanged: in the C or
 // POSIX locale, or when the terminal already speaks code page 852.

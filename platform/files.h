@@ -9,7 +9,20 @@
 
 namespace platform {
 
-enum class FileStep { open, read, write, sync, rename, lock, remove, close, seek, size, stat, mode };
+enum class FileStep {
+    open,
+    read,
+    write,
+    sync,
+    rename,
+    lock,
+    remove,
+    close,
+    seek,
+    size,
+    stat,
+    mode
+};
 
 struct [[nodiscard]] FileResult {
     bool ok = true;
@@ -50,8 +63,8 @@ class LockedFile {
 // The new content of a file, written to a temporary file beside it and moved over it in one
 // step. The file keeps its permission bits, and a new file is readable and writable by its owner
 // alone; the temporary file has those bits from its creation on. Where the name is a symbolic
-// link, the file the link points to is the one replaced. A temporary file that a crash left behind is removed
-// first. Until commit() succeeds the file is untouched, and destroying an uncommitted
+// link, the file the link points to is the one replaced. A temporary file that a crash left behind
+// is removed first. Until commit() succeeds the file is untouched, and destroying an uncommitted
 // replacement removes the temporary file.
 class Replacement {
   public:

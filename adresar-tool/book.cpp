@@ -1,0 +1,45 @@
+#include "adresar-tool/book.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "addressbook/data_file.h"
+#include "platform/files.h"
+
+bool for_each_entry_in(named_file& f,
+                       const std::function<bool(std::int32_t slot, const polozka& pol)>& each) {
+    if (!seek_slot(false, f, 0)) {
+        return false;
+    }
+    constexpr std::size_t per_read = 64;
+    static polozka records[per_read];
+    std::int32_t slot = 0;
+    for (;;) {
+        errno = 0;
+        const std::size_t got = std::fread(records, record_size, per_read, f.stream);
+        for (std::size_t i = 0; i < got; ++i, ++slot) {
+            if (slot > 0 && !each(slot, records[i])) {
+                return true;
+            }
+        }
+        if (got < per_read) {
+            return !stream_failed(false, f, false);
+        }
+    }
+}
+
+bool for_each_entry(const std::function<bool(std::int32_t slot, const polozka& pol)>& each) {
+    named_file f{data_file_name, nullptr};
+    const platform::FileResult opened = platform::open_for_reading(f.name, f.stream);
+    if (!opened.ok) {
+        show_message(false, "Chyba: nelze otevrit %s: %s", opened.path.c_str(),
+                     opened.reason.c_str());
+        return false;
+    }
+    if (f.stream == nullptr) {
+        return true;  // no data file: an empty address book
+    }
+    const bool read = for_each_entry_in(f, each);
+    std::fclose(f.stream);
+    return read;
+}

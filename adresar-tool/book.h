@@ -1,0 +1,17 @@
+// The address book's data file as the companion tool reads it: every entry in slot order,
+// without holding more than a few records at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "addressbook/polozka.h"
+
+// Calls each(slot, record) for every entry (slot 1 onwards, all of them, beyond the 16-bit
+// range too) until it returns false. A missing data file is an empty book. False, with the
+// failure told, when the file cannot be opened or read.
+bool for_each_entry(const std::function<bool(std::int32_t slot, const polozka& pol)>& each);
+
+// Reads the entries from the stream of an open data file, from its start.
+bool for_each_entry_in(named_file& f,
+                       const std::function<bool(std::int32_t slot, const polozka& pol)>& each);

@@ -1,0 +1,33 @@
+// The companion tool's commands. Each returns the tool's exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+inline constexpr int exit_ok = 0;
+inline constexpr int exit_nothing = 1;  // nothing matched, or the check found a problem
+inline constexpr int exit_failure = 2;  // a usage error, or a file that cannot be read or written
+
+int run_list();
+// words: UTF-8.
+int run_find(const std::vector<std::string>& words);
+int run_mutt_query(const std::vector<std::string>& words);
+
+enum class Format { vcard3, vcard4, csv };
+
+struct ExportRequest {
+    Format format = Format::vcard3;
+    std::string output;  // a file, or empty for standard output
+    std::string vdir;    // a folder, one file a card
+};
+int run_export(const ExportRequest& request);
+
+struct ImportRequest {
+    bool csv = false;  // the format asked for; otherwise told by each file's content
+    bool format_given = false;
+    bool dry_run = false;
+    std::vector<std::string> files;  // "-" is standard input; a folder is a vdir
+};
+int run_import(const ImportRequest& request);
+
+int run_check();

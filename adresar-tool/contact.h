@@ -1,0 +1,71 @@
+// An entry of the address book as the companion tool handles it: its ten field texts in UTF-8,
+// taken from a record or made into one.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "addressbook/polozka.h"
+
+inline constexpr std::size_t field_count = std::size(fields);
+
+// The fields by their place in the record.
+namespace field {
+inline constexpr std::size_t titul = 0;
+inline constexpr std::size_t jmeno = 1;
+inline constexpr std::size_t prijmeni = 2;
+inline constexpr std::size_t adresa = 3;
+inline constexpr std::size_t cp = 4;
+inline constexpr std::size_t psc = 5;
+inline constexpr std::size_t email = 6;
+inline constexpr std::size_t url = 7;
+inline constexpr std::size_t telefon = 8;
+inline constexpr std::size_t mobil = 9;
+}  // namespace field
+
+// The fields' names in CSV headers, in record order.
+inline constexpr std::array<std::string_view, field_count> field_names = {
+    "titul", "jmeno", "prijmeni", "adresa", "cp", "psc", "email", "url", "telefon", "mobil"};
+
+// A field's label as the address book shows it, without the colon ("Prijmeni").
+std::string_view field_label(std::size_t i);
+
+// The longest text a field holds, in characters (one byte each in code page 852).
+inline std::size_t field_room(std::size_t i) {
+    return fields[i].size - 1;
+}
+
+struct Contact {
+    std::array<std::string, field_count> text;  // UTF-8
+};
+
+// A field's text as stored: its bytes up to the terminator, or to the field's end when a
+// damaged record has none.
+std::string_view stored_text(const polozka& pol, std::size_t i);
+
+// The ten texts of a record, as UTF-8.
+Contact contact_of(const polozka& pol);
+
+// The contact's name: title, first name and surname, those that are there, with spaces.
+std::string full_name(const Contact& c);
+
+// True when text holds a control character (below 32, or 127).
+bool has_control(std::string_view text);
+
+// Text for a terminal: each control character as "?", so that no field sends a command.
+std::string shown(std::string_view utf8);
+
+// A record made from a contact, its fields cut to their room and converted to code page 852.
+// Whatever cannot be kept as it is (a text cut, a character code page 852 lacks, a control
+// character, bytes that are no UTF-8) is described in warnings, one a field, naming the field.
+polozka record_of(const Contact& c, std::vector<std::string>& warnings);
+
+// True when the field texts of two records are equal (the bytes after the terminators do not
+// count).
+bool same_texts(const polozka& a, const polozka& b);
+
+// A hash of a record's field texts, the same for records with the same texts.
+std::uint64_t text_hash(const polozka& pol);

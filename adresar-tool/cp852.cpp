@@ -1,0 +1,162 @@
+#include "adresar-tool/cp852.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace {
+
+// Bytes 128 to 255 of code page 852.
+constexpr std::array<char16_t, 128> upper_half = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x016F, 0x0107, 0x00E7, 0x0142, 0x00EB, 0x0150, 0x0151,
+    0x00EE, 0x0179, 0x00C4, 0x0106, 0x00C9, 0x0139, 0x013A, 0x00F4, 0x00F6, 0x013D, 0x013E, 0x015A,
+    0x015B, 0x00D6, 0x00DC, 0x0164, 0x0165, 0x0141, 0x00D7, 0x010D, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x0104, 0x0105, 0x017D, 0x017E, 0x0118, 0x0119, 0x00AC, 0x017A, 0x010C, 0x015F, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x011A, 0x015E, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x017B, 0x017C, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x0102, 0x0103,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4, 0x0111, 0x0110, 0x010E, 0x00CB,
+    0x010F, 0x0147, 0x00CD, 0x00CE, 0x011B, 0x2518, 0x250C, 0x2588, 0x2584, 0x0162, 0x016E, 0x2580,
+    0x00D3, 0x00DF, 0x00D4, 0x0143, 0x0144, 0x0148, 0x0160, 0x0161, 0x0154, 0x00DA, 0x0155, 0x0170,
+    0x00FD, 0x00DD, 0x0163, 0x00B4, 0x00AD, 0x02DD, 0x02DB, 0x02C7, 0x02D8, 0x00A7, 0x00F7, 0x00B8,
+    0x00B0, 0x00A8, 0x02D9, 0x0171, 0x0158, 0x0159, 0x25A0, 0x00A0,
+};
+
+// The same characters sorted, each with its byte, for the way back.
+struct Reverse {
+    std::array<std::pair<char16_t, unsigned char>, 128> pairs{};
+    Reverse() {
+        for (std::size_t i = 0; i < upper_half.size(); ++i) {
+            pairs[i] = {upper_half[i], static_cast<unsigned char>(128 + i)};
+        }
+        std::sort(pairs.begin(), pairs.end());
+    }
+    int byte_of(char32_t c) const {
+        const auto it =
+            std::lower_bound(pairs.begin(), pairs.end(),
+                             std::pair<char16_t, unsigned char>{static_cast<char16_t>(c), 0});
+        return it != pairs.end() && it->first == c ? it->second : -1;
+    }
+};
+
+const Reverse& reverse() {
+    static const Reverse r;
+    return r;
+}
+
+constexpr char32_t replacement = 0xFFFD;
+
+}  // namespace
+
+char32_t cp852_char(unsigned char byte) {
+    return byte < 128 ? byte : upper_half[byte - 128];
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string cp852_to_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 128) {
+            out += ch;
+        } else {
+            append_utf8(out, upper_half[byte - 128]);
+        }
+    }
+    return out;
+}
+
+char32_t next_utf8(std::string_view text, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+        ++at;
+        return lead;
+    }
+    std::size_t length = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, c = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, c = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, c = lead & 0x07, least = 0x10000;
+    } else {
+        ++at;
+        return replacement;
+    }
+    if (at + length > text.size()) {
+        ++at;
+        return replacement;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) {
+            ++at;
+            return replacement;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        ++at;
+        return replacement;
+    }
+    at += length;
+    return c;
+}
+
+bool valid_utf8(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t start = at;
+        if (next_utf8(text, at) == replacement &&
+            !(at - start == 3 && text.substr(start, 3) == "\xEF\xBF\xBD")) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string utf8_to_cp852(std::string_view text, Cp852Loss& loss) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t start = at;
+        const char32_t c = next_utf8(text, at);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        const int byte = c <= 0xFFFF ? reverse().byte_of(c) : -1;
+        if (byte >= 0) {
+            out += static_cast<char>(byte);
+            continue;
+        }
+        out += '?';
+        const std::string_view original = text.substr(start, at - start);
+        if (c == replacement && original != "\xEF\xBF\xBD") {
+            ++loss.invalid;
+        } else if (loss.missing.find(original) == std::string::npos) {
+            loss.missing += original;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,33 @@
+// Code page 852, the character set of the address book's records, to and from UTF-8, the
+// character set of everything the companion tool reads and writes outside the book.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The Unicode character of a code page 852 byte (every byte has one).
+char32_t cp852_char(unsigned char byte);
+
+// Code page 852 text as UTF-8.
+std::string cp852_to_utf8(std::string_view text);
+
+// What a conversion to code page 852 could not keep.
+struct Cp852Loss {
+    std::string missing;      // the characters code page 852 lacks, each once, in UTF-8
+    std::size_t invalid = 0;  // bytes that were no UTF-8 character
+};
+
+// UTF-8 text as code page 852; a character it lacks, and each byte that is no UTF-8 character,
+// becomes "?", and is counted in loss.
+std::string utf8_to_cp852(std::string_view text, Cp852Loss& loss);
+
+// The next character of UTF-8 text from at, which moves past it. A byte that starts no
+// character, or an overlong or cut-off sequence, gives U+FFFD and moves one byte.
+char32_t next_utf8(std::string_view text, std::size_t& at);
+
+// Appends the UTF-8 form of c.
+void append_utf8(std::string& out, char32_t c);
+
+// True when text is well-formed UTF-8.
+bool valid_utf8(std::string_view text);

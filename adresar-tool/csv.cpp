@@ -1,0 +1,164 @@
+#include "adresar-tool/csv.h"
+
+void append_csv_field(std::string& out, std::string_view text) {
+    const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    if (!quote) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char ch : text) {
+        if (ch == '"') {
+            out += '"';
+        }
+        out += ch;
+    }
+    out += '"';
+}
+
+void append_csv_row(std::string& out, const std::vector<std::string_view>& row) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        append_csv_field(out, row[i]);
+    }
+    out += "\r\n";
+}
+
+CsvReader::CsvReader(std::function<bool(Row&)> row, std::size_t field_bound)
+    : row_(std::move(row)), bound_(field_bound) {}
+
+void CsvReader::add(char ch) {
+    if (field_.size() < bound_) {
+        field_ += ch;
+    } else {
+        field_cut_ = true;
+    }
+}
+
+bool CsvReader::fail(std::string why) {
+    if (error_.empty()) {
+        error_ = std::move(why);
+        error_line_ = line_;
+    }
+    stopped_ = true;
+    return false;
+}
+
+bool CsvReader::emit() {
+    current_.fields.push_back(std::move(field_));
+    current_.cut.push_back(field_cut_);
+    field_.clear();
+    field_cut_ = false;
+    const bool go_on = row_(current_);
+    current_ = Row{};
+    row_open_ = false;
+    if (!go_on) {
+        stopped_ = true;
+    }
+    return go_on;
+}
+
+bool CsvReader::feed(std::string_view piece) {
+    for (const char ch : piece) {
+        if (stopped_) {
+            return false;
+        }
+        if (!row_open_) {
+            row_open_ = true;
+            current_.line = line_;
+        }
+        if (ch == '\0') {
+            return fail("binární data (bajt 0)");
+        }
+        switch (state_) {
+            case State::after_cr:
+                if (ch == '\n') {
+                    ++line_;
+                    state_ = State::field_start;
+                    if (!emit()) {
+                        return false;
+                    }
+                    continue;
+                }
+                add('\r');  // a lone CR inside a field is kept
+                state_ = State::unquoted;
+                [[fallthrough]];
+            case State::unquoted:
+            case State::field_start:
+                if (ch == '"' && state_ == State::field_start) {
+                    state_ = State::quoted;
+                } else if (ch == ',') {
+                    current_.fields.push_back(std::move(field_));
+                    current_.cut.push_back(field_cut_);
+                    field_.clear();
+                    field_cut_ = false;
+                    state_ = State::field_start;
+                } else if (ch == '\r') {
+                    state_ = State::after_cr;
+                } else if (ch == '\n') {
+                    ++line_;
+                    state_ = State::field_start;
+                    if (!emit()) {
+                        return false;
+                    }
+                } else {
+                    add(ch);  // a quote inside an unquoted field is kept as it is
+                    state_ = State::unquoted;
+                }
+                break;
+            case State::quoted:
+                if (ch == '"') {
+                    state_ = State::quote_in_quoted;
+                } else {
+                    if (ch == '\n') {
+                        ++line_;
+                    }
+                    add(ch);
+                }
+                break;
+            case State::quote_in_quoted:
+                if (ch == '"') {
+                    add('"');
+                    state_ = State::quoted;
+                } else if (ch == ',') {
+                    current_.fields.push_back(std::move(field_));
+                    current_.cut.push_back(field_cut_);
+                    field_.clear();
+                    field_cut_ = false;
+                    state_ = State::field_start;
+                } else if (ch == '\r') {
+                    state_ = State::after_cr;
+                } else if (ch == '\n') {
+                    ++line_;
+                    state_ = State::field_start;
+                    if (!emit()) {
+                        return false;
+                    }
+                } else {
+                    return fail("za uzavírací uvozovkou pole následuje další text");
+                }
+                break;
+        }
+    }
+    return !stopped_;
+}
+
+bool CsvReader::finish() {
+    if (stopped_) {
+        return false;
+    }
+    if (state_ == State::quoted) {
+        line_ = current_.line;
+        return fail("pole v uvozovkách nemá konec");
+    }
+    if (state_ == State::after_cr) {
+        state_ = State::field_start;
+    }
+    if (row_open_) {
+        return emit();
+    }
+    return true;
+}

@@ -1,0 +1,281 @@
+// export: every entry, in slot order, as vCards (one file, standard output, or a vdir folder
+// with one file a card) or as CSV.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "addressbook/data_file.h"
+#include "adresar-tool/book.h"
+#include "adresar-tool/commands.h"
+#include "adresar-tool/contact.h"
+#include "adresar-tool/csv.h"
+#include "adresar-tool/say.h"
+#include "adresar-tool/vcard_write.h"
+#include "platform/files.h"
+#include "platform/folder.h"
+#include "platform/text.h"
+
+namespace {
+
+// How many entries so far had each text hash: the number that tells identical entries' UIDs
+// apart. A table of fixed size, open addressing: a book has at most 32,767 slots, so the memory
+// is the same for every book (a larger, damaged file makes it grow).
+class UidCounter {
+  public:
+    UidCounter() : slots_(1u << 16) {}
+    unsigned next(std::uint64_t hash) {
+        if (used_ * 2 >= slots_.size()) {
+            grow();
+        }
+        Slot& s = find(hash);
+        if (s.count == 0) {
+            s.hash = hash;
+            ++used_;
+        }
+        return ++s.count;
+    }
+    unsigned count(std::uint64_t hash) { return find(hash).count; }
+
+  private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        unsigned count = 0;
+    };
+    Slot& find(std::uint64_t hash) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = static_cast<std::size_t>(hash ^ (hash >> 29)) & mask;;
+             i = (i + 1) & mask) {
+            if (slots_[i].count == 0 || slots_[i].hash == hash) {
+                return slots_[i];
+            }
+        }
+    }
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& s : old) {
+            if (s.count > 0) {
+                find(s.hash) = s;
+            }
+        }
+    }
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
+void warn_entry(std::int32_t slot, const std::vector<std::string>& warnings) {
+    for (const std::string& w : warnings) {
+        warn("položka " + std::to_string(slot) + ": " + w);
+    }
+}
+
+// Where the cards or rows go: standard output, or a file replaced whole at the end.
+class Sink {
+  public:
+    explicit Sink(const std::string& path) : path_(path) {}
+    bool open() {
+        if (path_.empty()) {
+            stream_ = stdout;
+            return true;
+        }
+        platform::FileResult begun = replacement_.begin(path_.c_str());
+        if (!begun.ok) {
+            return fail(begun);
+        }
+        stream_ = replacement_.stream();
+        return true;
+    }
+    bool write(std::string& text) {
+        if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) {
+            failed_ = true;
+        }
+        text.clear();
+        return !failed_;
+    }
+    bool close() {
+        if (path_.empty()) {
+            if (failed_ || std::fflush(stdout) != 0) {
+                tell(std::string("nelze zapsat na standardní výstup: ") + std::strerror(errno));
+                return false;
+            }
+            return true;
+        }
+        if (failed_) {
+            return fail(
+                platform::file_failure(platform::FileStep::write, replacement_.temporary_name()));
+        }
+        const platform::FileResult committed = replacement_.commit();
+        return committed.ok || fail(committed);
+    }
+
+  private:
+    bool fail(const platform::FileResult& r) {
+        tell("nelze zapsat " + platform::argument_utf8(r.path) + ": " + r.reason);
+        return false;
+    }
+    std::string path_;
+    platform::Replacement replacement_;
+    std::FILE* stream_ = nullptr;
+    bool failed_ = false;
+};
+
+constexpr std::size_t write_at = 1 << 16;
+
+int export_stream(const ExportRequest& request) {
+    Sink sink(request.output);
+    if (!sink.open()) {
+        return exit_failure;
+    }
+    std::string out;
+    if (request.format == Format::csv) {
+        append_csv_row(out, std::vector<std::string_view>(field_names.begin(), field_names.end()));
+    }
+    UidCounter uids;
+    long written = 0;
+    const bool read = for_each_entry([&](std::int32_t slot, const polozka& pol) {
+        const Contact c = contact_of(pol);
+        std::vector<std::string> warnings;
+        if (request.format == Format::csv) {
+            std::vector<std::string> cleaned;
+            std::vector<std::string_view> row;
+            for (std::size_t i = 0; i < field_count; ++i) {
+                if (has_control(c.text[i])) {
+                    warnings.push_back(std::string(field_label(i)) +
+                                       ": řídicí znaky nahrazeny „?“");
+                }
+                cleaned.push_back(shown(c.text[i]));
+            }
+            row.assign(cleaned.begin(), cleaned.end());
+            append_csv_row(out, row);
+        } else {
+            const std::uint64_t hash = text_hash(pol);
+            write_vcard(out, c, request.format == Format::vcard4, entry_uid(hash, uids.next(hash)),
+                        warnings);
+        }
+        warn_entry(slot, warnings);
+        ++written;
+        return out.size() < write_at || sink.write(out);
+    });
+    if (!read) {
+        return exit_failure;
+    }
+    if (!sink.write(out) || !sink.close()) {
+        return exit_failure;
+    }
+    if (!request.output.empty()) {
+        tell("zapsáno " + counted(written, "položka", "položky", "položek") + " do " +
+             platform::argument_utf8(request.output));
+    }
+    return exit_ok;
+}
+
+bool told(const platform::FileResult& r, const char* what) {
+    if (!r.ok) {
+        tell(std::string(what) + " " + platform::argument_utf8(r.path) + ": " + r.reason);
+    }
+    return !r.ok;
+}
+
+int export_vdir(const ExportRequest& request) {
+    const std::string& folder = request.vdir;
+    if (!platform::is_folder(folder.c_str())) {
+        tell("složka " + platform::argument_utf8(folder) + " neexistuje");
+        return exit_failure;
+    }
+    platform::FolderWriter writer(folder);
+    // Temporary files that an interrupted export left behind.
+    std::vector<std::string> leftovers;
+    if (told(platform::list_folder(
+                 folder.c_str(),
+                 [&](const std::string& name) {
+                     std::uint64_t hash = 0;
+                     unsigned nth = 0;
+                     if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp" &&
+                         is_own_file_name(name.substr(0, name.size() - 4), hash, nth)) {
+                         leftovers.push_back(name);
+                     }
+                 }),
+             "nelze číst složku")) {
+        return exit_failure;
+    }
+    for (const std::string& name : leftovers) {
+        if (told(writer.remove(name), "nelze smazat")) {
+            return exit_failure;
+        }
+    }
+    UidCounter uids;
+    long changed = 0;
+    long same = 0;
+    long pending = 0;
+    bool failed = false;
+    std::string card;
+    std::string existing;
+    const bool read = for_each_entry([&](std::int32_t slot, const polozka& pol) {
+        const std::uint64_t hash = text_hash(pol);
+        const std::string uid = entry_uid(hash, uids.next(hash));
+        std::vector<std::string> warnings;
+        card.clear();
+        write_vcard(card, contact_of(pol), request.format == Format::vcard4, uid, warnings);
+        warn_entry(slot, warnings);
+        const std::string name = uid + ".vcf";
+        // A file that already holds the card is left alone: sync programs see what changed.
+        bool too_big = false;
+        if (platform::read_small_file((folder + "/" + name).c_str(), card.size() + 1, existing,
+                                      too_big)
+                .ok &&
+            !too_big && existing == card) {
+            ++same;
+            return true;
+        }
+        if (told(writer.put(name, card), "nelze zapsat")) {
+            failed = true;
+            return false;
+        }
+        ++changed;
+        if (++pending == 256) {  // a batch at a time, so that memory does not grow
+            pending = 0;
+            if (told(writer.commit(), "nelze uložit")) {
+                failed = true;
+                return false;
+            }
+        }
+        return true;
+    });
+    if (!read || failed) {
+        return exit_failure;
+    }
+    // Cards of entries that are gone: the tool's own files only, by their names.
+    std::vector<std::string> gone;
+    if (told(platform::list_folder(folder.c_str(),
+                                   [&](const std::string& name) {
+                                       std::uint64_t hash = 0;
+                                       unsigned nth = 0;
+                                       if (is_own_file_name(name, hash, nth) &&
+                                           uids.count(hash) < nth) {
+                                           gone.push_back(name);
+                                       }
+                                   }),
+             "nelze číst složku")) {
+        return exit_failure;
+    }
+    for (const std::string& name : gone) {
+        if (told(writer.remove(name), "nelze smazat")) {
+            return exit_failure;
+        }
+    }
+    if (told(writer.commit(), "nelze uložit")) {
+        return exit_failure;
+    }
+    tell("složka " + platform::argument_utf8(folder) + ": " +
+         counted(changed, "karta zapsána", "karty zapsány", "karet zapsáno") + ", " +
+         counted(same, "beze změny", "beze změny", "beze změny") + ", " +
+         counted(static_cast<long>(gone.size()), "odstraněna", "odstraněny", "odstraněno"));
+    return exit_ok;
+}
+
+}  // namespace
+
+int run_export(const ExportRequest& request) {
+    return request.vdir.empty() ? export_stream(request) : export_vdir(request);
+}

@@ -1,0 +1,416 @@
+// import: vCard and CSV files into the book. All or nothing: every input is read and checked
+// first, and then one rewrite through the backup, under its lock, appends the new entries.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+#include "addressbook/data_file.h"
+#include "adresar-tool/book.h"
+#include "adresar-tool/commands.h"
+#include "adresar-tool/contact.h"
+#include "adresar-tool/csv.h"
+#include "adresar-tool/say.h"
+#include "adresar-tool/vcard_map.h"
+#include "adresar-tool/vcard_read.h"
+#include "platform/folder.h"
+#include "platform/text.h"
+
+namespace {
+
+// An entry read from the input, with where it came from.
+struct Incoming {
+    polozka record;
+    bool in_book = false;  // equal to an entry already in the book
+};
+
+struct Input {
+    std::vector<Incoming> entries;
+    long empty = 0;  // cards and rows that held nothing the book keeps
+};
+
+constexpr std::size_t piece_size = 1 << 16;
+
+// Feeds first, then the rest of a file's bytes, to feed() a piece at a time; false when it
+// cannot be read (told).
+template <typename Feed>
+bool read_pieces(std::string_view first, std::FILE* stream, const std::string& shown_name,
+                 Feed feed) {
+    if (!first.empty() && !feed(first)) {
+        return true;  // the reader stopped; it says why
+    }
+    static char piece[piece_size];
+    for (;;) {
+        errno = 0;
+        const std::size_t got = std::fread(piece, 1, sizeof piece, stream);
+        if (got > 0 && !feed(std::string_view(piece, got))) {
+            return true;  // the reader stopped; it says why
+        }
+        if (got < sizeof piece) {
+            if (std::ferror(stream)) {
+                tell("nelze číst " + shown_name + ": " + std::strerror(errno));
+                return false;
+            }
+            return true;
+        }
+    }
+}
+
+// Takes one contact into the input, with its warnings told under label.
+void take(Input& in, const Contact& c, const std::string& label,
+          std::vector<std::string>& warnings) {
+    const bool nothing =
+        std::all_of(c.text.begin(), c.text.end(), [](const std::string& t) { return t.empty(); });
+    if (nothing) {
+        warn(label + ": nic, co adresář má, karta přeskočena");
+        ++in.empty;
+        return;
+    }
+    Incoming entry;
+    entry.record = record_of(c, warnings);
+    for (const std::string& w : warnings) {
+        warn(label + ": " + w);
+    }
+    in.entries.push_back(entry);
+}
+
+std::string card_label(const std::string& file, std::size_t line, const Contact& c) {
+    const std::string name = full_name(c);
+    return file + ":" + std::to_string(line) +
+           (name.empty() ? std::string() : " (" + shown(name) + ")");
+}
+
+bool read_vcards(std::string_view first, std::FILE* stream, const std::string& file, Input& in) {
+    VcardReader reader(
+        [&](VcardCard& card) {
+            std::vector<std::string> warnings;
+            const Contact c = contact_of_card(card, warnings);
+            take(in, c, card_label(file, card.line, c), warnings);
+            return true;
+        },
+        wanted_property);
+    if (!read_pieces(first, stream, file,
+                     [&](std::string_view piece) { return reader.feed(piece); })) {
+        return false;
+    }
+    if (!reader.error().empty() || !reader.finish()) {
+        tell(file + ":" + std::to_string(reader.error_line()) + ": " + reader.error());
+        return false;
+    }
+    return true;
+}
+
+bool read_csv(std::string_view first, std::FILE* stream, const std::string& file, Input& in) {
+    // The header names the columns; each column's place in the record, or -1 for one the book
+    // does not have.
+    std::vector<int> columns;
+    std::string why;
+    std::size_t why_line = 0;
+    CsvReader reader([&](CsvReader::Row& row) {
+        if (columns.empty()) {
+            std::string unknown;
+            bool known = false;
+            for (std::size_t i = 0; i < row.fields.size(); ++i) {
+                std::string name = row.fields[i];
+                std::transform(name.begin(), name.end(), name.begin(), [](char ch) {
+                    return (ch >= 'A' && ch <= 'Z') ? ch - 'A' + 'a' : ch;
+                });
+                const auto it = std::find(field_names.begin(), field_names.end(), name);
+                const int place =
+                    it == field_names.end() ? -1 : static_cast<int>(it - field_names.begin());
+                if (place >= 0 &&
+                    std::find(columns.begin(), columns.end(), place) != columns.end()) {
+                    why = "sloupec " + name + " je v záhlaví dvakrát";
+                    why_line = row.line;
+                    return false;
+                }
+                if (place < 0) {
+                    unknown += (unknown.empty() ? "" : ", ") + shown(row.fields[i].substr(0, 64));
+                }
+                known = known || place >= 0;
+                columns.push_back(place);
+            }
+            if (!known) {
+                why =
+                    "záhlaví nemá žádný ze sloupců titul, jmeno, prijmeni, adresa, cp, psc, "
+                    "email, url, telefon, mobil";
+                why_line = row.line;
+                return false;
+            }
+            if (!unknown.empty()) {
+                warn(file + ": neznámé sloupce vynechány: " + unknown);
+            }
+            return true;
+        }
+        if (row.fields.size() == 1 && row.fields[0].empty()) {
+            return true;  // an empty line
+        }
+        if (row.fields.size() != columns.size()) {
+            why = "řádek má " + std::to_string(row.fields.size()) + " polí, záhlaví " +
+                  std::to_string(columns.size());
+            why_line = row.line;
+            return false;
+        }
+        Contact c;
+        bool broken_lines = false;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i] < 0) {
+                continue;
+            }
+            std::string text = row.fields[i];
+            for (char& ch : text) {
+                if (ch == '\n' || ch == '\r' || ch == '\t') {
+                    ch = ' ';
+                    broken_lines = true;
+                }
+            }
+            c.text[static_cast<std::size_t>(columns[i])] = text;
+        }
+        std::vector<std::string> warnings;
+        if (broken_lines) {
+            warnings.push_back("konce řádků a tabulátory nahrazeny mezerami");
+        }
+        take(in, c, card_label(file, row.line, c), warnings);
+        return true;
+    });
+    // A byte order mark at the start is no content.
+    if (first.substr(0, 3) == "\xEF\xBB\xBF") {
+        first.remove_prefix(3);
+    }
+    if (!read_pieces(first, stream, file,
+                     [&](std::string_view piece) { return reader.feed(piece); })) {
+        return false;
+    }
+    const bool finished = reader.error().empty() && why.empty() && reader.finish();
+    if (!finished || !why.empty()) {
+        const bool own = !why.empty();
+        tell(file + ":" + std::to_string(own ? why_line : reader.error_line()) + ": " +
+             (own ? why : reader.error()));
+        return false;
+    }
+    if (columns.empty()) {
+        tell(file + ": prázdný soubor, chybí záhlaví");
+        return false;
+    }
+    return true;
+}
+
+// CSV when asked for, or when the name ends with .csv or the text does not start as a vCard.
+bool looks_like_csv(const ImportRequest& request, const std::string& path, std::string_view start) {
+    if (request.format_given) {
+        return request.csv;
+    }
+    if (path.size() > 4) {
+        std::string end = path.substr(path.size() - 4);
+        std::transform(end.begin(), end.end(), end.begin(),
+                       [](char ch) { return (ch >= 'A' && ch <= 'Z') ? ch - 'A' + 'a' : ch; });
+        if (end == ".csv")
+            return true;
+        if (end == ".vcf")
+            return false;
+    }
+    std::size_t at = start.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    while (at < start.size() && (start[at] == ' ' || start[at] == '\r' || start[at] == '\n')) {
+        ++at;
+    }
+    std::string head(start.substr(at, 11));
+    std::transform(head.begin(), head.end(), head.begin(),
+                   [](char ch) { return (ch >= 'a' && ch <= 'z') ? ch - 'a' + 'A' : ch; });
+    return head != "BEGIN:VCARD" && start.find(',') != std::string_view::npos;
+}
+
+bool read_stream(const ImportRequest& request, std::FILE* stream, const std::string& path,
+                 const std::string& shown_name, Input& in) {
+    // The first piece tells the format; it is fed to the reader before the rest.
+    char start[512];
+    errno = 0;
+    const std::size_t got = std::fread(start, 1, sizeof start, stream);
+    if (std::ferror(stream)) {
+        tell("nelze číst " + shown_name + ": " + std::strerror(errno));
+        return false;
+    }
+    const std::string_view first(start, got);
+    return looks_like_csv(request, path, first) ? read_csv(first, stream, shown_name, in)
+                                                : read_vcards(first, stream, shown_name, in);
+}
+
+bool read_file(const ImportRequest& request, const std::string& path, Input& in) {
+    const std::string shown_name = path == "-" ? "standardní vstup" : platform::argument_utf8(path);
+    if (path == "-") {
+        return read_stream(request, stdin, path, shown_name, in);
+    }
+    std::FILE* stream = platform::open_stream(path, "rb");
+    if (stream == nullptr) {
+        tell("nelze otevřít " + shown_name + ": " + std::strerror(errno));
+        return false;
+    }
+    const bool read = read_stream(request, stream, path, shown_name, in);
+    std::fclose(stream);
+    return read;
+}
+
+// A vdir: every .vcf file in the folder, in the order of their names.
+bool read_folder(const ImportRequest& request, const std::string& folder, Input& in) {
+    std::vector<std::string> names;
+    const platform::FileResult listed =
+        platform::list_folder(folder.c_str(), [&](const std::string& name) {
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".vcf") == 0 &&
+                name[0] != '.') {
+                names.push_back(name);
+            }
+        });
+    if (!listed.ok) {
+        tell("nelze číst složku " + platform::argument_utf8(folder) + ": " + listed.reason);
+        return false;
+    }
+    std::sort(names.begin(), names.end());
+    ImportRequest as_vcards = request;
+    as_vcards.format_given = true;
+    as_vcards.csv = false;
+    for (const std::string& name : names) {
+        if (!read_file(as_vcards, folder + "/" + name, in)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Marks the incoming entries equal to an entry of the book: each entry of the book answers for
+// one incoming entry, so that a file imported twice does not double the book, and entries that
+// are there twice on purpose come in twice. Memory grows with the input only.
+class Matcher {
+  public:
+    explicit Matcher(std::vector<Incoming>& entries) : entries_(entries) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            index_.emplace(text_hash(entries[i].record), i);
+        }
+    }
+    bool operator()(std::int32_t, const polozka& pol) {
+        const auto [first, last] = index_.equal_range(text_hash(pol));
+        for (auto it = first; it != last; ++it) {
+            Incoming& e = entries_[it->second];
+            if (!e.in_book && same_texts(e.record, pol)) {
+                e.in_book = true;
+                return true;
+            }
+        }
+        return true;
+    }
+
+  private:
+    std::vector<Incoming>& entries_;
+    std::unordered_multimap<std::uint64_t, std::size_t> index_;
+};
+
+long new_entries(const std::vector<Incoming>& entries) {
+    return static_cast<long>(std::count_if(entries.begin(), entries.end(),
+                                           [](const Incoming& e) { return !e.in_book; }));
+}
+
+bool room_for(std::int32_t records, long adding) {
+    const long slots = (records > 0 ? records : 1) + adding;
+    if (slots > max_slots) {
+        tell("nic nebylo importováno: adresář by měl " + std::to_string(slots) + " míst, víc než " +
+             std::to_string(max_slots) + " (tolik jich adresář umí adresovat)");
+        return false;
+    }
+    return true;
+}
+
+void report(bool dry_run, long added, long skipped, long empty) {
+    std::string text = dry_run ? "Zkouška nanečisto, nic nezměněno: přibylo by " : "Importováno: ";
+    text += counted(added, "položka", "položky", "položek");
+    if (skipped > 0) {
+        text +=
+            "; " + counted(skipped, "přeskočena", "přeskočeny", "přeskočeno") + ", už v adresáři";
+    }
+    if (empty > 0) {
+        text += "; " + counted(empty, "prázdná karta", "prázdné karty", "prázdných karet");
+    }
+    say(text + "\n");
+}
+
+}  // namespace
+
+int run_import(const ImportRequest& request) {
+    Input in;
+    for (const std::string& path : request.files) {
+        const bool read = path != "-" && platform::is_folder(path.c_str())
+                              ? read_folder(request, path, in)
+                              : read_file(request, path, in);
+        if (!read) {
+            tell("nic nebylo importováno");
+            return exit_failure;
+        }
+    }
+    if (static_cast<long>(in.entries.size()) >= max_slots) {
+        room_for(1, static_cast<long>(in.entries.size()));
+        return exit_failure;
+    }
+
+    if (request.dry_run) {
+        // The book as it is now, read without the lock: nothing is written.
+        Matcher match(in.entries);
+        std::int32_t records = 0;
+        if (!for_each_entry([&](std::int32_t slot, const polozka& pol) {
+                records = slot + 1;
+                return match(slot, pol);
+            })) {
+            return exit_failure;
+        }
+        const long adding = new_entries(in.entries);
+        if (adding > 0 && !room_for(records, adding)) {
+            return exit_failure;
+        }
+        report(true, adding, static_cast<long>(in.entries.size()) - adding, in.empty);
+        return finish_output() ? exit_ok : exit_failure;
+    }
+
+    long adding = 0;
+    bool nothing_new = false;
+    const bool rewritten = rewrite_data_file(
+        false,
+        [&](named_file& f1, std::int32_t records) {
+            // Under the lock: the book as it is now decides what is new.
+            Matcher match(in.entries);
+            if (f1.stream != nullptr && !for_each_entry_in(f1, match)) {
+                return false;
+            }
+            adding = new_entries(in.entries);
+            if (adding == 0) {
+                nothing_new = true;
+                return false;  // no change to make
+            }
+            return room_for(records, adding);
+        },
+        [&](named_file& f1, named_file& f2, std::int32_t records) -> std::int32_t {
+            polozka pol;
+            std::int32_t written = 1;
+            if (records == 0) {
+                copy_records(f1, f2, pol);  // a new book: the placeholder slot 0
+            } else {
+                if (!seek_slot(false, f1, 0)) {
+                    return -1;
+                }
+                written = copy_slots(f1, f2, pol);
+                if (written != records) {
+                    return short_copy(false, f1, f2, written, records);
+                }
+            }
+            for (const Incoming& e : in.entries) {
+                if (!e.in_book) {
+                    std::fwrite(&e.record, record_size, 1, f2.stream);
+                    ++written;
+                }
+            }
+            return written;
+        });
+    if (!rewritten && !nothing_new) {
+        tell("nic nebylo importováno");
+        return exit_failure;
+    }
+    report(false, nothing_new ? 0 : adding,
+           static_cast<long>(in.entries.size()) - (nothing_new ? 0 : adding), in.empty);
+    return finish_output() ? exit_ok : exit_failure;
+}

@@ -1,0 +1,195 @@
+// adresar-tool: lets the address book's data in and out. It lists and searches the entries,
+// answers a mail program's address query, exports and imports vCard and CSV, and checks the
+// data files. The address book itself is untouched: the same files, changed the same way.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "adresar-tool/commands.h"
+#include "adresar-tool/say.h"
+#include "platform/folder.h"
+#include "platform/text.h"
+
+#ifndef ADRESAR_VERSION
+#define ADRESAR_VERSION "0"
+#endif
+
+namespace {
+
+struct Request {
+    std::string folder;
+    std::vector<std::string> words;
+    std::string format;
+    std::string output;
+    std::string vdir;
+    bool dry_run = false;
+    std::vector<std::string> files;
+};
+
+void czech_labels(CLI::App& app) {
+    auto f = app.get_formatter();
+    f->label("Usage", "Použití");
+    f->label("OPTIONS", "VOLBY");
+    f->label("SUBCOMMAND", "PŘÍKAZ");
+    f->label("SUBCOMMANDS", "PŘÍKAZY");
+    f->label("Positionals", "Argumenty");
+    f->label("REQUIRED", "povinné");
+    f->label("Excludes", "Vylučuje");
+    f->label("Needs", "Vyžaduje");
+    f->column_width(28);
+}
+
+// A usage error in Czech, where the parser's own words are English.
+std::string usage_error(const CLI::ParseError& e) {
+    const std::string what = e.what();
+    const std::size_t colon = what.find(": ");
+    const std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+        return "nečekaný argument: " + detail;
+    }
+    if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
+        if (what.find("subcommand") != std::string::npos) {
+            return "chybí příkaz: list, find, mutt-query, export, import nebo check";
+        }
+        return "chybí argument " + what.substr(0, what.find(' '));
+    }
+    if (dynamic_cast<const CLI::ExcludesError*>(&e) != nullptr) {
+        return "--output a --vdir nelze použít zároveň";
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
+        return "volbě chybí hodnota: " + what;
+    }
+    return what;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::binary_standard_streams();
+    std::vector<std::string> args = platform::arguments(argc, argv);
+
+    CLI::App app{
+        "Vypíše a prohledá adresář, odpoví poštovnímu programu na dotaz po adrese, "
+        "vyveze a doveze vCard a CSV a zkontroluje datové soubory adresáře "
+        "(adresar.dat a adresar.bak).",
+        "adresar-tool"};
+    czech_labels(app);
+    app.set_help_flag("-h,--help", "Vypíše nápovědu (i k příkazu: adresar-tool PŘÍKAZ --help)");
+    app.set_version_flag("--version", std::string("adresar-tool ") + ADRESAR_VERSION,
+                         "Vypíše verzi");
+    app.require_subcommand(1);
+    app.fallthrough();
+    Request r;
+    app.add_option("-C", r.folder, "Složka s adresar.dat (jinak aktuální složka), jako make -C")
+        ->type_name("SLOŽKA");
+    app.footer(
+        "Návratový kód: 0 úspěch, 1 nic nenalezeno nebo check našel problém, "
+        "2 chybné použití nebo soubor, který nelze číst či zapsat.");
+
+    CLI::App* list = app.add_subcommand("list",
+                                        "Jeden řádek na položku: číslo, jméno, e-mail, "
+                                        "telefon, mobil (oddělené tabulátory)");
+    CLI::App* find = app.add_subcommand(
+        "find",
+        "Položky, v nichž se každé SLOVO vyskytuje v některém poli (velikost písmen a "
+        "diakritika nerozhodují)");
+    find->add_option("SLOVO", r.words, "Hledaná slova")->required();
+    CLI::App* mutt = app.add_subcommand(
+        "mutt-query", "Odpověď na query_command programů mutt a neomutt: adresa, jméno, ostatní");
+    mutt->add_option("SLOVO", r.words, "Hledaná slova")->required();
+    CLI::App* exp = app.add_subcommand("export", "Vyveze všechny položky v pořadí podle čísla");
+    exp->add_option("--format", r.format, "vcard (3.0, výchozí), vcard4 (4.0) nebo csv")
+        ->type_name("FORMÁT");
+    CLI::Option* output =
+        exp->add_option("--output", r.output, "Do souboru (jinak na standardní výstup)")
+            ->type_name("SOUBOR");
+    CLI::Option* vdir =
+        exp->add_option("--vdir", r.vdir, "Do složky, jeden soubor UID.vcf na kartu")
+            ->type_name("SLOŽKA");
+    output->excludes(vdir);
+    CLI::App* imp =
+        app.add_subcommand("import", "Doveze karty vCard (2.1, 3.0, 4.0) nebo CSV; vše, nebo nic");
+    imp->add_option("--format", r.format, "vcard nebo csv (jinak podle obsahu souboru)")
+        ->type_name("FORMÁT");
+    imp->add_flag("--dry-run", r.dry_run, "Jen vypíše, co by se stalo; nic nemění");
+    imp->add_option("SOUBOR", r.files, "Soubory, složky vdir, nebo - pro standardní vstup")
+        ->required();
+    CLI::App* check =
+        app.add_subcommand("check", "Zkontroluje adresar.dat a adresar.bak; nic nemění");
+    for (CLI::App* sub : {list, find, mutt, exp, imp, check}) {
+        sub->group("Příkazy");
+    }
+
+    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        say(app.help());
+        return finish_output() ? exit_ok : exit_failure;
+    } catch (const CLI::CallForAllHelp&) {
+        say(app.help("", CLI::AppFormatMode::All));
+        return finish_output() ? exit_ok : exit_failure;
+    } catch (const CLI::CallForVersion&) {
+        say(std::string("adresar-tool ") + ADRESAR_VERSION + "\n");
+        return finish_output() ? exit_ok : exit_failure;
+    } catch (const CLI::ParseError& e) {
+        tell(usage_error(e));
+        tell("nápovědu vypíše: adresar-tool --help");
+        return exit_failure;
+    }
+
+    if (!r.folder.empty()) {
+        const platform::FileResult changed = platform::change_folder(r.folder.c_str());
+        if (!changed.ok) {
+            tell("nelze přejít do složky " + platform::argument_utf8(r.folder) + ": " +
+                 changed.reason);
+            return exit_failure;
+        }
+    }
+    std::vector<std::string> words;
+    for (const std::string& w : r.words) {
+        words.push_back(platform::argument_utf8(w));
+    }
+
+    if (*list) {
+        return run_list();
+    }
+    if (*find) {
+        return run_find(words);
+    }
+    if (*mutt) {
+        return run_mutt_query(words);
+    }
+    if (*exp) {
+        ExportRequest e;
+        if (r.format == "vcard4") {
+            e.format = Format::vcard4;
+        } else if (r.format == "csv") {
+            e.format = Format::csv;
+        } else if (!r.format.empty() && r.format != "vcard") {
+            tell("neznámý formát " + platform::argument_utf8(r.format) + " (vcard, vcard4, csv)");
+            return exit_failure;
+        }
+        e.output = r.output;
+        e.vdir = r.vdir;
+        if (!e.vdir.empty() && e.format == Format::csv) {
+            tell("--vdir je jen pro vCard");
+            return exit_failure;
+        }
+        return run_export(e);
+    }
+    if (*imp) {
+        ImportRequest i;
+        if (!r.format.empty() && r.format != "vcard" && r.format != "csv") {
+            tell("neznámý formát " + platform::argument_utf8(r.format) + " (vcard, csv)");
+            return exit_failure;
+        }
+        i.format_given = !r.format.empty();
+        i.csv = r.format == "csv";
+        i.dry_run = r.dry_run;
+        i.files = r.files;
+        return run_import(i);
+    }
+    return run_check();
+}

@@ -1,0 +1,128 @@
+// list, find and mutt-query: the entries for people to read, and for a mail program to ask.
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "adresar-tool/book.h"
+#include "adresar-tool/commands.h"
+#include "adresar-tool/contact.h"
+#include "adresar-tool/cp852.h"
+#include "adresar-tool/fold.h"
+#include "adresar-tool/say.h"
+
+namespace {
+
+// Each code page 852 byte folded, so that a record is folded without converting it first.
+const std::array<std::string, 256>& folded_bytes() {
+    static const std::array<std::string, 256> table = [] {
+        std::array<std::string, 256> t;
+        for (int b = 0; b < 256; ++b) {
+            t[b] = fold(cp852_to_utf8(std::string(1, static_cast<char>(b))));
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The ten texts of a record folded, one line each, so that no word is found across two fields.
+void fold_record(const polozka& pol, std::string& out) {
+    const auto& table = folded_bytes();
+    out.clear();
+    for (std::size_t i = 0; i < field_count; ++i) {
+        for (const char ch : stored_text(pol, i)) {
+            out += table[static_cast<unsigned char>(ch)];
+        }
+        out += '\n';
+    }
+}
+
+// Calls each for every entry in which every word occurs in some field; false when the book
+// cannot be read.
+template <typename Each>
+bool for_each_match(const std::vector<std::string>& words, Each each) {
+    std::vector<std::string> needles;
+    for (const std::string& w : words) {
+        needles.push_back(fold(w));
+    }
+    std::string folded;
+    return for_each_entry([&](std::int32_t slot, const polozka& pol) {
+        fold_record(pol, folded);
+        for (const std::string& needle : needles) {
+            if (folded.find(needle) == std::string::npos) {
+                return true;
+            }
+        }
+        each(slot, pol);
+        return true;
+    });
+}
+
+void show_whole(std::int32_t slot, const Contact& c) {
+    std::string text = "Položka " + std::to_string(slot) + "\n";
+    for (std::size_t i = 0; i < field_count; ++i) {
+        std::string label(fields[i].label);
+        label.resize(10, ' ');
+        text += "  " + label + shown(c.text[i]) + "\n";
+    }
+    say(text);
+}
+
+}  // namespace
+
+int run_list() {
+    const bool read = for_each_entry([](std::int32_t slot, const polozka& pol) {
+        const Contact c = contact_of(pol);
+        say(std::to_string(slot) + "\t" + shown(full_name(c)) + "\t" + shown(c.text[field::email]) +
+            "\t" + shown(c.text[field::telefon]) + "\t" + shown(c.text[field::mobil]) + "\n");
+        return true;
+    });
+    return finish_output() && read ? exit_ok : exit_failure;
+}
+
+int run_find(const std::vector<std::string>& words) {
+    long found = 0;
+    const bool read = for_each_match(words, [&](std::int32_t slot, const polozka& pol) {
+        say(found > 0 ? "\n" : "");
+        show_whole(slot, contact_of(pol));
+        ++found;
+    });
+    if (!finish_output() || !read) {
+        return exit_failure;
+    }
+    if (found == 0) {
+        tell("nic nenalezeno");
+        return exit_nothing;
+    }
+    return exit_ok;
+}
+
+int run_mutt_query(const std::vector<std::string>& words) {
+    // The first line is a message for the mail program's status line; the lines after it are
+    // address, name and other, separated by tabs. Entries without an e-mail are no answer.
+    long found = 0;
+    const bool read = for_each_match(words, [&](std::int32_t, const polozka& pol) {
+        if (stored_text(pol, field::email).empty()) {
+            return;
+        }
+        const Contact c = contact_of(pol);
+        std::string other = c.text[field::telefon];
+        if (!c.text[field::mobil].empty()) {
+            other += (other.empty() ? "" : ", ") + c.text[field::mobil];
+        }
+        say(found == 0 ? "Nalezeno v adresáři:\n" : "");
+        say(shown(c.text[field::email]) + "\t" + shown(full_name(c)) + "\t" + shown(other) + "\n");
+        ++found;
+    });
+    if (!read) {
+        finish_output();
+        return exit_failure;
+    }
+    if (found == 0) {
+        say("V adresáři nic nenalezeno\n");
+    }
+    if (!finish_output()) {
+        return exit_failure;
+    }
+    return found > 0 ? exit_ok : exit_nothing;
+}

@@ -1,0 +1,28 @@
+// Writing vCards: 3.0 (RFC 2426), which phones and mail programs import, and 4.0 (RFC 6350).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adresar-tool/contact.h"
+
+// The UID of an entry: stable while its texts stay the same, distinct for identical entries by
+// their number among them (1 for the first). It is also the name of the entry's file in a vdir.
+std::string entry_uid(std::uint64_t hash, unsigned nth);
+
+// True when name is a vdir file name the tool gives (a UID and ".vcf"); hash and nth are then
+// the UID's.
+bool is_own_file_name(std::string_view name, std::uint64_t& hash, unsigned& nth);
+
+// The street of an address: the street and the house number, with a space between.
+std::string join_street(const std::string& adresa, const std::string& cp);
+// The way back for a street from elsewhere: a last word that starts with a digit is the house
+// number, when there are other words before it.
+void split_street(std::string_view street, std::string& adresa, std::string& cp);
+
+// Appends one card, its lines ended with CRLF and folded at 75 octets, never inside a UTF-8
+// character. A control character in a text becomes "?" and is told in warnings.
+void write_vcard(std::string& out, const Contact& c, bool version4, std::string_view uid,
+                 std::vector<std::string>& warnings);
