@@ -232,19 +232,6 @@ Contact contact_of_card(const VcardCard& card, std::vector<std::string>& warning
                                : suffix.empty() ? prefix
                                                 : prefix + " " + suffix;
     }
-    if (c.text[field::prijmeni].empty() && c.text[field::jmeno].empty()) {
-        if (const auto fn = all_of(card, "FN"); !fn.empty()) {
-            const std::string name = text_of(*fn[0]);
-            const std::size_t space = name.rfind(' ');
-            if (space == std::string::npos) {
-                c.text[field::jmeno] = name;
-            } else {
-                c.text[field::jmeno] = line_of(name.substr(0, space));
-                c.text[field::prijmeni] = name.substr(space + 1);
-            }
-        }
-    }
-
     const auto emails = all_of(card, "EMAIL");
     for (std::size_t i = 0; i < emails.size(); ++i) {
         const std::string text = text_of(*emails[i]);
@@ -333,6 +320,27 @@ Contact contact_of_card(const VcardCard& card, std::vector<std::string>& warning
         }
         for (std::size_t i = 1; i < addresses.size(); ++i) {
             warnings.push_back("další adresa vynechána");
+        }
+    }
+
+    // FN only where N gives no name, and only when it is a name: a card of this tool's for an
+    // entry without one names it by its e-mail, a telephone or the like.
+    if (c.text[field::prijmeni].empty() && c.text[field::jmeno].empty() &&
+        c.text[field::titul].empty()) {
+        if (const auto fn = all_of(card, "FN"); !fn.empty()) {
+            const std::string name = text_of(*fn[0]);
+            bool stands_for_another = name == "(prázdná položka)";
+            for (const std::size_t i : {field::email, field::telefon, field::mobil, field::url,
+                                        field::adresa, field::cp, field::psc}) {
+                stands_for_another = stands_for_another || name == c.text[i];
+            }
+            const std::size_t space = name.rfind(' ');
+            if (!stands_for_another && space == std::string::npos) {
+                c.text[field::jmeno] = name;
+            } else if (!stands_for_another) {
+                c.text[field::jmeno] = line_of(name.substr(0, space));
+                c.text[field::prijmeni] = name.substr(space + 1);
+            }
         }
     }
 

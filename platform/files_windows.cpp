@@ -1,5 +1,7 @@
 // The file layer on Windows: the same guarantees as on POSIX systems, through the system's own
 // calls. Streams stay the runtime's standard streams, opened on handles made here.
+#include "platform/files_windows.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -19,7 +21,21 @@ constexpr std::size_t stream_buffer_size = 1 << 16;
 // over the content would stop the rewrite's own writes through the stream.
 constexpr DWORD lock_offset_high = 0x40000000;
 
+}  // namespace
+
+namespace windows {
+
+unsigned int message_code_page = 852;
+
 std::wstring wide(const char* name) {
+    // UTF-8, which ASCII names are too; other bytes one character each.
+    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, nullptr, 0);
+    if (size > 0) {
+        std::wstring result(static_cast<std::size_t>(size), L'\0');
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, result.data(), size);
+        result.pop_back();  // the terminator
+        return result;
+    }
     std::wstring result;
     for (const char* p = name; *p != '\0'; ++p) {
         result.push_back(static_cast<unsigned char>(*p));
@@ -27,7 +43,8 @@ std::wstring wide(const char* name) {
     return result;
 }
 
-// The system's message for code, in the console's code page 852, without the line break.
+// The system's message for code, in the code page of the program's messages, without the line
+// break.
 std::string system_message(DWORD code) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
@@ -36,11 +53,12 @@ std::string system_message(DWORD code) {
     std::string result;
     if (length > 0 && text != nullptr) {
         const int size =
-            WideCharToMultiByte(852, 0, text, static_cast<int>(length), nullptr, 0, "?", nullptr);
+            WideCharToMultiByte(message_code_page, 0, text, static_cast<int>(length), nullptr, 0,
+                                message_code_page == CP_UTF8 ? nullptr : "?", nullptr);
         result.resize(static_cast<std::size_t>(size > 0 ? size : 0));
         if (size > 0) {
-            WideCharToMultiByte(852, 0, text, static_cast<int>(length), result.data(), size, "?",
-                                nullptr);
+            WideCharToMultiByte(message_code_page, 0, text, static_cast<int>(length), result.data(),
+                                size, message_code_page == CP_UTF8 ? nullptr : "?", nullptr);
         }
     }
     if (text != nullptr) {
@@ -64,6 +82,14 @@ FileResult windows_failure(FileStep step, const char* path, DWORD code) {
     r.reason = system_message(code);
     return r;
 }
+
+}  // namespace windows
+
+namespace {
+
+using windows::system_message;
+using windows::wide;
+using windows::windows_failure;
 
 // A standard stream on a handle; the stream owns the handle from then on.
 std::FILE* stream_on(HANDLE handle, int flags, const char* mode) {
