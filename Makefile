@@ -47,7 +47,7 @@ test: deps
 	ctest --test-dir $(ROOT)build-test --output-on-failure -j $(JOBS) || status=1; \
 	echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer build)"; \
 	ctest --test-dir $(ROOT)build-asan --output-on-failure -j $(JOBS) || status=1; \
-	WERROR=ON $(ROOT)tools/test-windows || status=1; \
+	WERROR=ON LINUX_ADRESAR_EXE=$(ROOT)build-test/adresar $(ROOT)tools/test-windows || status=1; \
 	echo "== fuzzing (each target $(FUZZ_TEST_SECONDS) s on its saved corpus)"; \
 	ADRESAR_WERROR=ON $(ROOT)tests/fuzz/run-fuzzers $(ROOT)build-fuzz $(FUZZ_TEST_SECONDS) || status=1; \
 	exit $$status

@@ -49,6 +49,28 @@ bool has_control(std::string_view text) {
     return false;
 }
 
+std::string one_line(std::string_view text, bool& changed) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '\r' || ch == '\n' || ch == '\t') {
+            changed = true;
+            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+            out += ' ';
+        } else {
+            out += ch;
+        }
+    }
+    const std::size_t start = out.find_first_not_of(' ');
+    if (start == std::string::npos) {
+        return {};
+    }
+    return out.substr(start, out.find_last_not_of(' ') - start + 1);
+}
+
 std::string shown(std::string_view utf8) {
     std::string out(utf8);
     for (char& ch : out) {

@@ -158,14 +158,7 @@ bool read_csv(std::string_view first, std::FILE* stream, const std::string& file
             if (columns[i] < 0) {
                 continue;
             }
-            std::string text = row.fields[i];
-            for (char& ch : text) {
-                if (ch == '\n' || ch == '\r' || ch == '\t') {
-                    ch = ' ';
-                    broken_lines = true;
-                }
-            }
-            c.text[static_cast<std::size_t>(columns[i])] = text;
+            c.text[static_cast<std::size_t>(columns[i])] = one_line(row.fields[i], broken_lines);
         }
         std::vector<std::string> warnings;
         if (broken_lines) {
@@ -311,7 +304,7 @@ long new_entries(const std::vector<Incoming>& entries) {
 bool room_for(std::int32_t records, long adding) {
     const long slots = (records > 0 ? records : 1) + adding;
     if (slots > max_slots) {
-        tell("nic nebylo importováno: adresář by měl " + std::to_string(slots) + " míst, víc než " +
+        tell("adresář by měl " + std::to_string(slots) + " míst, víc než " +
              std::to_string(max_slots) + " (tolik jich adresář umí adresovat)");
         return false;
     }
@@ -346,11 +339,14 @@ int run_import(const ImportRequest& request) {
     }
     if (static_cast<long>(in.entries.size()) >= max_slots) {
         room_for(1, static_cast<long>(in.entries.size()));
+        tell("nic nebylo importováno");
         return exit_failure;
     }
 
-    if (request.dry_run) {
-        // The book as it is now, read without the lock: nothing is written.
+    // The book as it is now, read without the lock, tells what would happen: all a dry run
+    // does, and for an import the way to refuse it without touching a file. The rewrite decides
+    // again under the lock, on the book as it is then.
+    {
         Matcher match(in.entries);
         std::int32_t records = 0;
         if (!for_each_entry([&](std::int32_t slot, const polozka& pol) {
@@ -361,10 +357,16 @@ int run_import(const ImportRequest& request) {
         }
         const long adding = new_entries(in.entries);
         if (adding > 0 && !room_for(records, adding)) {
+            tell(request.dry_run ? "nic by nebylo importováno" : "nic nebylo importováno");
             return exit_failure;
         }
-        report(true, adding, static_cast<long>(in.entries.size()) - adding, in.empty);
-        return finish_output() ? exit_ok : exit_failure;
+        if (request.dry_run || adding == 0) {
+            report(request.dry_run, adding, static_cast<long>(in.entries.size()) - adding, in.empty);
+            return finish_output() ? exit_ok : exit_failure;
+        }
+        for (Incoming& e : in.entries) {
+            e.in_book = false;  // the rewrite matches them afresh
+        }
     }
 
     long adding = 0;

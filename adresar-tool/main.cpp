@@ -134,7 +134,10 @@ int main(int argc, char** argv) {
         say(std::string("adresar-tool ") + ADRESAR_VERSION + "\n");
         return finish_output() ? exit_ok : exit_failure;
     } catch (const CLI::ParseError& e) {
-        tell(usage_error(e));
+        const std::vector<std::string> left = app.remaining();
+        tell(!left.empty() && !*list && !*find && !*mutt && !*exp && !*imp && !*check
+                 ? "neznámý příkaz: " + platform::argument_utf8(left.front())
+                 : usage_error(e));
         tell("nápovědu vypíše: adresar-tool --help");
         return exit_failure;
     }

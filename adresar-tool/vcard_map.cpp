@@ -73,21 +73,6 @@ bool same_letters(std::string_view a, std::string_view b) {
            });
 }
 
-// Line breaks and tabs inside a value become spaces; white space at its ends goes.
-std::string one_line(std::string text, bool& changed) {
-    for (char& ch : text) {
-        if (ch == '\n' || ch == '\r' || ch == '\t') {
-            ch = ' ';
-            changed = true;
-        }
-    }
-    const std::size_t start = text.find_first_not_of(' ');
-    if (start == std::string::npos) {
-        return {};
-    }
-    return text.substr(start, text.find_last_not_of(' ') - start + 1);
-}
-
 // The values of one component of a structured value, unescaped, joined by glue.
 std::string component(const std::vector<std::string>& parts, std::size_t i, std::string_view glue) {
     if (i >= parts.size()) {

@@ -1,11 +1,12 @@
 // Text for people and named character sets on Windows. The command line comes as UTF-16 and
 // is kept as UTF-8; text for people goes to the console as UTF-16, and elsewhere in the
 // console's output code page.
-// windows.h first: shellapi.h needs its types.
+// clang-format off
+#include <windows.h>  // first: shellapi.h needs its types
+#include <shellapi.h>
+// clang-format on
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
-#include <windows.h>
 
 #include <cerrno>
 #include <cstdio>

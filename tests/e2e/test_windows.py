@@ -29,6 +29,10 @@ SCREEN_DEMO = os.path.abspath(
 LINUX_ADRESAR = os.path.abspath(os.environ.get(
     "LINUX_ADRESAR_EXE", os.path.join(os.path.dirname(__file__), "../../build/adresar")))
 
+TOOL = os.path.abspath(os.environ.get("ADRESAR_TOOL_EXE", "build-windows/adresar-tool.exe"))
+LINUX_TOOL = os.path.abspath(os.environ.get(
+    "LINUX_ADRESAR_TOOL_EXE", os.path.join(os.path.dirname(LINUX_ADRESAR), "adresar-tool")))
+
 MENU_LINES = MENU.decode().splitlines()
 # Wine sets a new prefix up on its first start there, which takes a while.
 START_TIMEOUT = 120
@@ -510,6 +514,41 @@ class AddressBook(WindowsTest):
                                                   surname(ENTRIES[0])])
             self.assertEqual(walker.quit(), 0)
             self.assertEqual(saver.quit(), 0)
+
+
+class Tool(WindowsTest):
+    """The companion tool's Windows build writes what the Linux build writes, byte for byte, and
+    reads it back."""
+
+    def run_tool(self, command, args, folder, data=None):
+        argv = [WINE, TOOL, *args] if command == "windows" else [LINUX_TOOL, *args]
+        proc = subprocess.run(argv, cwd=folder, input=data, capture_output=True, timeout=START_TIMEOUT,
+                              env={**os.environ, **wine_env})
+        return proc.returncode, proc.stdout, proc.stderr
+
+    def test_export_and_import_as_the_linux_build_does(self):
+        self.assertTrue(os.path.exists(LINUX_TOOL),
+                        f"no Linux build at {LINUX_TOOL}: make build, or LINUX_ADRESAR_TOOL_EXE")
+        words = [w.encode("cp852") for w in ("Ing.", "Jan", "Dvořák", "Dlouhá", "12", "11000",
+                                             "jan@dvorak.cz", "www.x.cz", "+420222", "Ň" * 148)]
+        with tempfile.TemporaryDirectory() as folder:
+            write_book(os.path.join(folder, "adresar.dat"), [record(*words), record(*words[::-1])])
+            book = read(os.path.join(folder, "adresar.dat"))
+            for fmt in ("vcard", "vcard4", "csv"):
+                with self.subTest(format=fmt):
+                    outputs = [self.run_tool(c, ["export", "--format", fmt], folder)
+                               for c in ("windows", "linux")]
+                    self.assertEqual(outputs[0][0], 0, outputs[0][2])
+                    self.assertEqual(outputs[0][1], outputs[1][1])
+                    with tempfile.TemporaryDirectory() as other:
+                        code, _, err = self.run_tool("windows", ["import", "-"], other,
+                                                     data=outputs[1][1])
+                        self.assertEqual(code, 0, err)
+                        self.assertEqual(read(os.path.join(other, "adresar.dat")), book)
+            # A Czech word on the command line comes through the wide command line.
+            code, out, _ = self.run_tool("windows", ["find", "DVOŘÁK"], folder)
+            self.assertEqual(code, 0)
+            self.assertEqual(out.count(b"Polo"), 2)  # both entries hold the word
 
 
 if __name__ == "__main__":
