@@ -18,11 +18,16 @@ std::string_view stored_text(const polozka& pol, std::size_t i) {
     return {text, length};
 }
 
+void fill_contact(Contact& c, const polozka& pol) {
+    for (std::size_t i = 0; i < field_count; ++i) {
+        c.text[i].clear();
+        append_cp852_as_utf8(c.text[i], stored_text(pol, i));
+    }
+}
+
 Contact contact_of(const polozka& pol) {
     Contact c;
-    for (std::size_t i = 0; i < field_count; ++i) {
-        c.text[i] = cp852_to_utf8(stored_text(pol, i));
-    }
+    fill_contact(c, pol);
     return c;
 }
 
@@ -40,8 +45,22 @@ std::string full_name(const Contact& c) {
 }
 
 bool has_control(std::string_view text) {
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
+    // Eight bytes at a time: a byte below 0x20 borrows when 0x20 is taken from it, and 0x7F is
+    // the byte that becomes zero when XORed with it. Bytes from 0x80 up have their top bit set
+    // and are masked out.
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t tops = 0x8080808080808080ULL;
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + at, sizeof w);
+        const std::uint64_t del = w ^ (0x7F * ones);
+        if ((((w - 0x20 * ones) & ~w) | ((del - ones) & ~del)) & tops) {
+            return true;
+        }
+    }
+    for (; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
         if (c < 0x20 || c == 0x7F) {
             return true;
         }
@@ -127,15 +146,60 @@ bool same_texts(const polozka& a, const polozka& b) {
     return true;
 }
 
-std::uint64_t text_hash(const polozka& pol) {
-    // FNV-1a over the texts, each followed by its length, so that no text runs into the next.
-    std::uint64_t h = 0xcbf29ce484222325ULL;
+RecordViews stored_texts(const polozka& pol) {
+    RecordViews views;
     for (std::size_t i = 0; i < field_count; ++i) {
-        const std::string_view text = stored_text(pol, i);
-        for (const char ch : text) {
-            h = (h ^ static_cast<unsigned char>(ch)) * 0x100000001b3ULL;
-        }
-        h = (h ^ text.size()) * 0x100000001b3ULL;
+        views[i] = stored_text(pol, i);
     }
+    return views;
+}
+
+namespace {
+
+// Eight bytes as a number, the first byte lowest, whatever the machine's byte order.
+std::uint64_t little_endian(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+
+}  // namespace
+
+std::uint64_t text_hash(const RecordViews& texts) {
+    // Eight bytes at a time. Each text ends with its length, so that no text runs into the next.
+    std::uint64_t h = 0x9E3779B97F4A7C15ULL;
+    const auto mix = [&h](std::uint64_t word) {
+        h = (h ^ word) * 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 31;
+    };
+    for (const std::string_view text : texts) {
+        std::size_t at = 0;
+        for (; at + 8 <= text.size(); at += 8) {
+            mix(little_endian(text.data() + at));
+        }
+        std::uint64_t tail = text.size();
+        for (std::size_t k = 0; at + k < text.size(); ++k) {
+            tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[at + k]))
+                    << (8 * (k + 1));
+        }
+        mix(tail);
+    }
+    h ^= h >> 29;
     return h;
+}
+
+std::uint64_t text_hash(const polozka& pol) {
+    return text_hash(stored_texts(pol));
+}
+
+bool has_control(const RecordViews& texts) {
+    for (const std::string_view text : texts) {
+        if (has_control(text)) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -48,6 +48,8 @@ std::string_view stored_text(const polozka& pol, std::size_t i);
 
 // The ten texts of a record, as UTF-8.
 Contact contact_of(const polozka& pol);
+// The same into c, whose strings keep their room: no allocation once they have grown.
+void fill_contact(Contact& c, const polozka& pol);
 
 // The contact's name: title, first name and surname, those that are there, with spaces.
 std::string full_name(const Contact& c);
@@ -71,5 +73,13 @@ polozka record_of(const Contact& c, std::vector<std::string>& warnings);
 // count).
 bool same_texts(const polozka& a, const polozka& b);
 
-// A hash of a record's field texts, the same for records with the same texts.
+// The ten stored texts of a record.
+using RecordViews = std::array<std::string_view, field_count>;
+RecordViews stored_texts(const polozka& pol);
+
+// A hash of a record's field texts, the same for records with the same texts, on every machine.
 std::uint64_t text_hash(const polozka& pol);
+std::uint64_t text_hash(const RecordViews& texts);
+
+// True when any of the texts holds a control character.
+bool has_control(const RecordViews& texts);

@@ -69,17 +69,48 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
+// The UTF-8 form of each byte of the upper half, made once.
+struct Utf8Forms {
+    std::array<std::array<char, 4>, 128> bytes{};  // the form, then its length in the last
+    Utf8Forms() {
+        for (std::size_t i = 0; i < upper_half.size(); ++i) {
+            std::string form;
+            append_utf8(form, upper_half[i]);
+            std::copy(form.begin(), form.end(), bytes[i].begin());
+            bytes[i][3] = static_cast<char>(form.size());
+        }
+    }
+};
+
+void append_cp852_as_utf8(std::string& out, std::string_view text) {
+    static const Utf8Forms forms;
+    // A piece at a time through a buffer on the stack: one append a piece, not one a letter.
+    constexpr std::size_t piece = 256;
+    char buffer[piece * 3];
+    while (!text.empty()) {
+        const std::size_t n = text.size() < piece ? text.size() : piece;
+        char* to = buffer;
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (byte < 128) {
+                *to++ = static_cast<char>(byte);
+            } else {
+                const auto& form = forms.bytes[byte - 128];
+                to[0] = form[0];
+                to[1] = form[1];
+                to[2] = form[2];
+                to += form[3];
+            }
+        }
+        out.append(buffer, static_cast<std::size_t>(to - buffer));
+        text.remove_prefix(n);
+    }
+}
+
 std::string cp852_to_utf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 2);
-    for (const char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte < 128) {
-            out += ch;
-        } else {
-            append_utf8(out, upper_half[byte - 128]);
-        }
-    }
+    append_cp852_as_utf8(out, text);
     return out;
 }
 

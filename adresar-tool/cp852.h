@@ -11,6 +11,8 @@ char32_t cp852_char(unsigned char byte);
 
 // Code page 852 text as UTF-8.
 std::string cp852_to_utf8(std::string_view text);
+// The same, appended to out.
+void append_cp852_as_utf8(std::string& out, std::string_view text);
 
 // What a conversion to code page 852 could not keep.
 struct Cp852Loss {

@@ -122,6 +122,11 @@ class Sink {
 
 constexpr std::size_t write_at = 1 << 16;
 
+// The UID into a buffer, without a string of its own.
+std::string_view uid_text(char (&buffer)[48], std::uint64_t hash, unsigned nth) {
+    return {buffer, format_uid(buffer, hash, nth)};
+}
+
 int export_stream(const ExportRequest& request) {
     Sink sink(request.output);
     if (!sink.open()) {
@@ -133,25 +138,28 @@ int export_stream(const ExportRequest& request) {
     }
     UidCounter uids;
     long written = 0;
+    Contact c;  // reused: its strings keep their room from entry to entry
+    std::vector<std::string> warnings;
+    std::vector<std::string_view> row(field_count);
+    char uid[48];
     const bool read = for_each_entry([&](std::int32_t slot, const polozka& pol) {
-        const Contact c = contact_of(pol);
-        std::vector<std::string> warnings;
+        warnings.clear();
         if (request.format == Format::csv) {
-            std::vector<std::string> cleaned;
-            std::vector<std::string_view> row;
+            fill_contact(c, pol);
             for (std::size_t i = 0; i < field_count; ++i) {
                 if (has_control(c.text[i])) {
                     warnings.push_back(std::string(field_label(i)) +
                                        ": řídicí znaky nahrazeny „?“");
+                    c.text[i] = shown(c.text[i]);
                 }
-                cleaned.push_back(shown(c.text[i]));
+                row[i] = c.text[i];
             }
-            row.assign(cleaned.begin(), cleaned.end());
             append_csv_row(out, row);
         } else {
-            const std::uint64_t hash = text_hash(pol);
-            write_vcard(out, c, request.format == Format::vcard4, entry_uid(hash, uids.next(hash)),
-                        warnings);
+            const RecordViews texts = stored_texts(pol);
+            const std::uint64_t hash = text_hash(texts);
+            write_vcard(out, pol, texts, request.format == Format::vcard4,
+                        uid_text(uid, hash, uids.next(hash)), warnings);
         }
         warn_entry(slot, warnings);
         ++written;
@@ -216,7 +224,7 @@ int export_vdir(const ExportRequest& request) {
         const std::string uid = entry_uid(hash, uids.next(hash));
         std::vector<std::string> warnings;
         card.clear();
-        write_vcard(card, contact_of(pol), request.format == Format::vcard4, uid, warnings);
+        write_vcard(card, pol, request.format == Format::vcard4, uid, warnings);
         warn_entry(slot, warnings);
         const std::string name = uid + ".vcf";
         // A file that already holds the card is left alone: sync programs see what changed.

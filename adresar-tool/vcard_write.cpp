@@ -1,6 +1,10 @@
 #include "adresar-tool/vcard_write.h"
 
+#include <array>
 #include <cstdio>
+#include <cstring>
+
+#include "adresar-tool/cp852.h"
 
 namespace {
 
@@ -12,7 +16,7 @@ bool continuation_byte(char ch) {
 
 // Appends a content line, folded: each physical line holds at most 75 octets, the ones after
 // the first starting with a space.
-void append_line(std::string& out, std::string_view line) {
+void append_folded(std::string& out, std::string_view line) {
     std::size_t room = fold_width;
     while (line.size() > room) {
         std::size_t cut = room;
@@ -25,59 +29,112 @@ void append_line(std::string& out, std::string_view line) {
         room = fold_width - 1;
     }
     out.append(line);
-    out += "\r\n";
 }
 
-// A text value escaped: backslash, comma, semicolon and line break.
-std::string escaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (const char ch : text) {
-        switch (ch) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case ',':
-                out += "\\,";
-                break;
-            case ';':
-                out += "\\;";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            default:
-                out += ch;
+// Ends the content line that starts at line_start in out: folded where it is too long, then
+// CRLF. Most lines are short, and are written in place without a copy.
+void end_line(std::string& out, std::size_t line_start) {
+    if (out.size() - line_start > fold_width) [[unlikely]] {
+        const std::string line = out.substr(line_start);
+        out.resize(line_start);
+        append_folded(out, line);
+    }
+    out.append("\r\n", 2);
+}
+
+void append_line(std::string& out, std::string_view line) {
+    const std::size_t start = out.size();
+    out.append(line);
+    end_line(out, start);
+}
+
+// The bytes a text value escapes: backslash, comma, semicolon and line break.
+constexpr std::array<bool, 256> escaped_bytes = [] {
+    std::array<bool, 256> t{};
+    for (const unsigned char c : {'\\', ',', ';', '\n'}) {
+        t[c] = true;
+    }
+    return t;
+}();
+
+// Appends text as a text value, escaped. Most texts need no escape and go in one piece.
+void append_escaped(std::string& out, std::string_view text) {
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (escaped_bytes[static_cast<unsigned char>(text[i])]) [[unlikely]] {
+            out.append(text.data() + plain, i - plain);
+            out += '\\';
+            out += text[i] == '\n' ? 'n' : text[i];
+            plain = i + 1;
         }
     }
-    return out;
+    out.append(text.data() + plain, text.size() - plain);
 }
 
-// The field's text, with control characters made "?" and told.
-std::string clean(const Contact& c, std::size_t i, std::vector<std::string>& warnings) {
-    const std::string& text = c.text[i];
-    if (!has_control(text)) {
-        return text;
+// A property with one text value.
+void append_property(std::string& out, std::string_view name, std::string_view value,
+                     bool escape = true) {
+    const std::size_t start = out.size();
+    out += name;
+    if (escape) {
+        append_escaped(out, value);
+    } else {
+        out += value;
     }
-    warnings.push_back(std::string(field_label(i)) + ": řídicí znaky nahrazeny „?“");
-    return shown(text);
+    end_line(out, start);
 }
 
 bool has_digit_start(std::string_view word) {
     return !word.empty() && word[0] >= '0' && word[0] <= '9';
 }
 
+// The street's words split as split_street splits them, as views into street.
+void split_street_view(std::string_view street, std::string_view& adresa, std::string_view& cp) {
+    const std::size_t space = street.rfind(' ');
+    if (space != std::string_view::npos && space > 0 && has_digit_start(street.substr(space + 1))) {
+        adresa = street.substr(0, space);
+        while (!adresa.empty() && adresa.back() == ' ') {
+            adresa.remove_suffix(1);
+        }
+        cp = street.substr(space + 1);
+        return;
+    }
+    adresa = street;
+    cp = {};
+}
+
+// True when the street written for adresa and cp would not give them back when split: the
+// house number is then said apart.
+bool needs_house_number(std::string_view adresa, std::string_view cp) {
+    if (cp.empty()) {
+        std::string_view a;
+        std::string_view c;
+        split_street_view(adresa, a, c);
+        return !c.empty();
+    }
+    return adresa.empty() || adresa.back() == ' ' || cp.find(' ') != std::string_view::npos ||
+           !has_digit_start(cp);
+}
+
 }  // namespace
 
-std::string entry_uid(std::uint64_t hash, unsigned nth) {
-    char text[48];
-    if (nth <= 1) {
-        std::snprintf(text, sizeof text, "adresar-%016llx", static_cast<unsigned long long>(hash));
-    } else {
-        std::snprintf(text, sizeof text, "adresar-%016llx-%u",
-                      static_cast<unsigned long long>(hash), nth);
+std::size_t format_uid(char (&buffer)[48], std::uint64_t hash, unsigned nth) {
+    constexpr std::string_view prefix = "adresar-";
+    constexpr char digits[] = "0123456789abcdef";
+    std::size_t n = prefix.copy(buffer, prefix.size());
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        buffer[n++] = digits[(hash >> shift) & 0xF];
     }
-    return text;
+    if (nth > 1) {
+        const int more = std::snprintf(buffer + n, sizeof buffer - n, "-%u", nth);
+        n += more > 0 ? static_cast<std::size_t>(more) : 0;
+    }
+    return n;
+}
+
+std::string entry_uid(std::uint64_t hash, unsigned nth) {
+    char buffer[48];
+    return std::string(buffer, format_uid(buffer, hash, nth));
 }
 
 bool is_own_file_name(std::string_view name, std::uint64_t& hash, unsigned& nth) {
@@ -126,65 +183,190 @@ std::string join_street(const std::string& adresa, const std::string& cp) {
 }
 
 void split_street(std::string_view street, std::string& adresa, std::string& cp) {
-    const std::size_t space = street.rfind(' ');
-    if (space != std::string_view::npos && space > 0 && has_digit_start(street.substr(space + 1))) {
-        adresa = std::string(street.substr(0, space));
-        cp = std::string(street.substr(space + 1));
-        while (!adresa.empty() && adresa.back() == ' ') {
-            adresa.pop_back();
-        }
-        return;
-    }
-    adresa = std::string(street);
-    cp.clear();
+    std::string_view a;
+    std::string_view c;
+    split_street_view(street, a, c);
+    adresa = std::string(a);
+    cp = std::string(c);
 }
 
-void write_vcard(std::string& out, const Contact& c, bool version4, std::string_view uid,
-                 std::vector<std::string>& warnings) {
-    std::array<std::string, field_count> t;
-    for (std::size_t i = 0; i < field_count; ++i) {
-        t[i] = clean(c, i, warnings);
-    }
-    append_line(out, "BEGIN:VCARD");
-    append_line(out, version4 ? "VERSION:4.0" : "VERSION:3.0");
-    append_line(out, "UID:" + escaped(uid));
-    append_line(out, "N:" + escaped(t[field::prijmeni]) + ";" + escaped(t[field::jmeno]) + ";;" +
-                         escaped(t[field::titul]) + ";");
-    // A card always has a name to show: the entry's name, or else what there is to reach it by.
-    Contact cleaned;
-    cleaned.text = t;
-    std::string name = full_name(cleaned);
-    for (const std::size_t i : {field::email, field::telefon, field::mobil, field::url,
-                                field::adresa, field::cp, field::psc}) {
-        if (name.empty()) {
-            name = t[i];
+namespace {
+
+// The texts of a contact, in UTF-8.
+struct ContactTexts {
+    const Contact& c;
+    std::string_view view(std::size_t i) const { return c.text[i]; }
+    void append(std::string& out, std::size_t i, bool escape = true) const {
+        if (escape) {
+            append_escaped(out, c.text[i]);
+        } else {
+            out += c.text[i];
         }
     }
-    append_line(out, "FN:" + escaped(name.empty() ? "(prázdná položka)" : name));
-    if (!t[field::email].empty()) {
-        append_line(out, (version4 ? "EMAIL:" : "EMAIL;TYPE=INTERNET:") + escaped(t[field::email]));
+};
+
+// What each code page 852 byte becomes in a card: its UTF-8 form, escaped in a text value.
+struct Form {
+    char bytes[3];
+    std::uint8_t length;
+};
+struct Forms {
+    std::array<Form, 256> text{};  // in a text value
+    std::array<Form, 256> raw{};   // in a URI
+    Forms() {
+        for (int b = 0; b < 256; ++b) {
+            std::string utf8 = cp852_to_utf8(std::string(1, static_cast<char>(b)));
+            Form f{};
+            std::copy(utf8.begin(), utf8.end(), f.bytes);
+            f.length = static_cast<std::uint8_t>(utf8.size());
+            raw[b] = f;
+            if (escaped_bytes[b]) {
+                f.bytes[0] = '\\';
+                f.bytes[1] = b == '\n' ? 'n' : static_cast<char>(b);
+                f.length = 2;
+            }
+            text[b] = f;
+        }
     }
-    if (!t[field::url].empty()) {
-        append_line(out, "URL:" + t[field::url]);  // a URI: not escaped
+};
+
+// The texts of a record straight from the book, converted as they are written.
+struct RecordTexts {
+    std::array<std::string_view, field_count> texts;
+    std::string_view view(std::size_t i) const { return texts[i]; }
+    void append(std::string& out, std::size_t i, bool escape = true) const {
+        static const Forms forms;
+        const auto& table = escape ? forms.text : forms.raw;
+        char buffer[sizeof(polozka::mobil) * 3 + sizeof(Form)];
+        char* to = buffer;
+        for (const char ch : texts[i]) {
+            const Form& f = table[static_cast<unsigned char>(ch)];
+            std::memcpy(to, &f, sizeof f);  // four bytes at once: the buffer has room
+            to += f.length;
+        }
+        out.append(buffer, static_cast<std::size_t>(to - buffer));
     }
-    if (!t[field::telefon].empty()) {
-        append_line(
-            out, (version4 ? "TEL;TYPE=voice:" : "TEL;TYPE=VOICE:") + escaped(t[field::telefon]));
+};
+
+// One card from texts in either form; the checks look at spaces and digits only, which are the
+// same bytes in code page 852 and in UTF-8.
+template <typename Texts>
+void write_card(std::string& out, const Texts& t, bool version4, std::string_view uid) {
+    append_line(out, "BEGIN:VCARD");
+    append_line(out, version4 ? "VERSION:4.0" : "VERSION:3.0");
+    append_property(out, "UID:", uid);
+
+    std::size_t start = out.size();
+    out += "N:";
+    t.append(out, field::prijmeni);
+    out += ';';
+    t.append(out, field::jmeno);
+    out += ";;";
+    t.append(out, field::titul);
+    out += ';';
+    end_line(out, start);
+
+    // A card always has a name to show: the entry's name, or else what there is to reach it by.
+    start = out.size();
+    out += "FN:";
+    bool named = false;
+    for (const std::size_t i : {field::titul, field::jmeno, field::prijmeni}) {
+        if (!t.view(i).empty()) {
+            if (named) {
+                out += ' ';
+            }
+            t.append(out, i);
+            named = true;
+        }
     }
-    if (!t[field::mobil].empty()) {
-        append_line(out,
-                    (version4 ? "TEL;TYPE=cell:" : "TEL;TYPE=CELL:") + escaped(t[field::mobil]));
+    for (const std::size_t i : {field::email, field::telefon, field::mobil, field::url,
+                                field::adresa, field::cp, field::psc}) {
+        if (!named && !t.view(i).empty()) {
+            t.append(out, i);
+            named = true;
+        }
     }
-    const std::string street = join_street(t[field::adresa], t[field::cp]);
-    if (!street.empty() || !t[field::psc].empty()) {
-        append_line(out, "ADR:;;" + escaped(street) + ";;;" + escaped(t[field::psc]) + ";");
+    if (!named) {
+        out += "(prázdná položka)";
+    }
+    end_line(out, start);
+
+    const auto property = [&](std::string_view name, std::size_t i, bool escape = true) {
+        if (!t.view(i).empty()) {
+            const std::size_t line = out.size();
+            out += name;
+            t.append(out, i, escape);
+            end_line(out, line);
+        }
+    };
+    property(version4 ? "EMAIL:" : "EMAIL;TYPE=INTERNET:", field::email);
+    property("URL:", field::url, false);  // a URI: not escaped
+    property(version4 ? "TEL;TYPE=voice:" : "TEL;TYPE=VOICE:", field::telefon);
+    property(version4 ? "TEL;TYPE=cell:" : "TEL;TYPE=CELL:", field::mobil);
+    const std::string_view adresa = t.view(field::adresa);
+    const std::string_view cp = t.view(field::cp);
+    if (!adresa.empty() || !cp.empty() || !t.view(field::psc).empty()) {
+        start = out.size();
+        out += "ADR:;;";
+        t.append(out, field::adresa);
+        if (!adresa.empty() && !cp.empty()) {
+            out += ' ';
+        }
+        t.append(out, field::cp);
+        out += ";;;";
+        t.append(out, field::psc);
+        out += ';';
+        end_line(out, start);
         // Where the street alone would not give the house number back, it is said apart.
-        std::string adresa;
-        std::string cp;
-        split_street(street, adresa, cp);
-        if (adresa != t[field::adresa] || cp != t[field::cp]) {
-            append_line(out, "X-ADRESAR-CP:" + escaped(t[field::cp]));
+        if (needs_house_number(adresa, cp)) {
+            start = out.size();
+            out += "X-ADRESAR-CP:";
+            t.append(out, field::cp);
+            end_line(out, start);
         }
     }
     append_line(out, "END:VCARD");
+}
+
+// A control character has no place in a card: the contact with "?" instead, and told.
+Contact cleaned(const Contact& c, std::vector<std::string>& warnings) {
+    Contact clean = c;
+    for (std::size_t i = 0; i < field_count; ++i) {
+        if (has_control(c.text[i])) {
+            clean.text[i] = shown(c.text[i]);
+            warnings.push_back(std::string(field_label(i)) + ": řídicí znaky nahrazeny „?“");
+        }
+    }
+    return clean;
+}
+
+}  // namespace
+
+void write_vcard(std::string& out, const Contact& c, bool version4, std::string_view uid,
+                 std::vector<std::string>& warnings) {
+    bool control = false;
+    for (const std::string& text : c.text) {
+        control = control || has_control(text);
+    }
+    if (control) {
+        const Contact clean = cleaned(c, warnings);
+        write_card(out, ContactTexts{clean}, version4, uid);
+    } else {
+        write_card(out, ContactTexts{c}, version4, uid);
+    }
+}
+
+void write_vcard(std::string& out, const polozka& pol, bool version4, std::string_view uid,
+                 std::vector<std::string>& warnings) {
+    write_vcard(out, pol, stored_texts(pol), version4, uid, warnings);
+}
+
+void write_vcard(std::string& out, const polozka& pol, const RecordViews& texts, bool version4,
+                 std::string_view uid, std::vector<std::string>& warnings) {
+    const RecordTexts t{texts};
+    if (has_control(texts)) {
+        write_vcard(out, contact_of(pol), version4, uid, warnings);
+    } else {
+        write_card(out, t, version4, uid);
+    }
 }

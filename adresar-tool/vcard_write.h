@@ -11,6 +11,8 @@
 // The UID of an entry: stable while its texts stay the same, distinct for identical entries by
 // their number among them (1 for the first). It is also the name of the entry's file in a vdir.
 std::string entry_uid(std::uint64_t hash, unsigned nth);
+// The same into a buffer; its length.
+std::size_t format_uid(char (&buffer)[48], std::uint64_t hash, unsigned nth);
 
 // True when name is a vdir file name the tool gives (a UID and ".vcf"); hash and nth are then
 // the UID's.
@@ -26,3 +28,9 @@ void split_street(std::string_view street, std::string& adresa, std::string& cp)
 // character. A control character in a text becomes "?" and is told in warnings.
 void write_vcard(std::string& out, const Contact& c, bool version4, std::string_view uid,
                  std::vector<std::string>& warnings);
+// The same for a record straight from the book, its texts converted as they are written.
+void write_vcard(std::string& out, const polozka& pol, bool version4, std::string_view uid,
+                 std::vector<std::string>& warnings);
+// The same with the record's stored texts at hand.
+void write_vcard(std::string& out, const polozka& pol, const RecordViews& texts, bool version4,
+                 std::string_view uid, std::vector<std::string>& warnings);
