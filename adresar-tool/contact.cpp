@@ -1,5 +1,6 @@
 #include "adresar-tool/contact.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "adresar-tool/cp852.h"
@@ -69,25 +70,34 @@ bool has_control(std::string_view text) {
 }
 
 std::string one_line(std::string_view text, bool& changed) {
+    const auto is_break = [](char ch) { return ch == '\r' || ch == '\n' || ch == '\t'; };
+    std::size_t start = 0;
+    std::size_t end = text.size();
+    while (start < end && text[start] == ' ') {
+        ++start;
+    }
+    while (end > start && text[end - 1] == ' ') {
+        --end;
+    }
+    text = text.substr(start, end - start);
+    if (std::none_of(text.begin(), text.end(), is_break)) {
+        return std::string(text);  // the usual case: one copy
+    }
+    changed = true;
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (ch == '\r' || ch == '\n' || ch == '\t') {
-            changed = true;
-            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            }
-            out += ' ';
-        } else {
-            out += ch;
+        if (!is_break(text[i])) {
+            out += text[i];
+            continue;
         }
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+        }
+        out += ' ';
     }
-    const std::size_t start = out.find_first_not_of(' ');
-    if (start == std::string::npos) {
-        return {};
-    }
-    return out.substr(start, out.find_last_not_of(' ') - start + 1);
+    bool unchanged = false;
+    return one_line(out, unchanged);  // the breaks at the ends have become spaces there
 }
 
 std::string shown(std::string_view utf8) {
@@ -104,35 +114,34 @@ std::string shown(std::string_view utf8) {
 polozka record_of(const Contact& c, std::vector<std::string>& warnings) {
     polozka pol{};
     for (std::size_t i = 0; i < field_count; ++i) {
-        std::string text = c.text[i];
+        std::string_view text = c.text[i];
         std::string why;
+        std::string clean;
         if (has_control(text)) {
-            text = shown(text);
+            clean = shown(text);
+            text = clean;
             why = "řídicí znaky nahrazeny „?“";
         }
+        // Converted straight into the field, cut to its room; its terminator is the zero after.
+        char* into = field_text(pol, fields[i]);
         Cp852Loss loss;
-        std::string bytes = utf8_to_cp852(text, loss);
+        const std::size_t length = utf8_to_cp852(text, into, field_room(i), loss);
+        const auto also = [&why](std::string_view more) {
+            why += (why.empty() ? "" : "; ") + std::string(more);
+        };
         if (!loss.missing.empty()) {
-            why += (why.empty() ? "" : "; ") +
-                   std::string(
-                       "znaky, které kódová stránka 852 nemá, "
-                       "nahrazeny „?“: ") +
-                   loss.missing;
+            also("znaky, které kódová stránka 852 nemá, nahrazeny „?“: " + loss.missing);
         }
         if (loss.invalid > 0) {
-            why += (why.empty() ? "" : "; ") + std::string(
-                                                   "bajty, které nejsou UTF-8, "
-                                                   "nahrazeny „?“");
+            also("bajty, které nejsou UTF-8, nahrazeny „?“");
         }
-        if (bytes.size() > field_room(i)) {
-            bytes.resize(field_room(i));
-            why += (why.empty() ? "" : "; ") + std::string("zkráceno na ") +
-                   std::to_string(field_room(i)) + " znaků: " + cp852_to_utf8(bytes);
+        if (length > field_room(i)) {
+            also("zkráceno na " + std::to_string(field_room(i)) +
+                 " znaků: " + cp852_to_utf8(std::string_view(into, field_room(i))));
         }
         if (!why.empty()) {
             warnings.push_back(std::string(field_label(i)) + ": " + why);
         }
-        std::memcpy(field_text(pol, fields[i]), bytes.data(), bytes.size());
     }
     return pol;
 }

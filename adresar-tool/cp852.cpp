@@ -165,29 +165,62 @@ bool valid_utf8(std::string_view text) {
     return true;
 }
 
-std::string utf8_to_cp852(std::string_view text, Cp852Loss& loss) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t start = at;
-        const char32_t c = next_utf8(text, at);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        const int byte = c <= 0xFFFF ? reverse().byte_of(c) : -1;
-        if (byte >= 0) {
-            out += static_cast<char>(byte);
-            continue;
-        }
-        out += '?';
-        const std::string_view original = text.substr(start, at - start);
-        if (c == replacement && original != "\xEF\xBF\xBD") {
-            ++loss.invalid;
-        } else if (loss.missing.find(original) == std::string::npos) {
-            loss.missing += original;
+namespace {
+
+// The byte of each character below U+0300 (the letters), 0 where code page 852 lacks it.
+struct LowTable {
+    std::array<unsigned char, 0x300> bytes{};
+    LowTable() {
+        for (std::size_t i = 0; i < upper_half.size(); ++i) {
+            if (upper_half[i] < bytes.size()) {
+                bytes[upper_half[i]] = static_cast<unsigned char>(128 + i);
+            }
         }
     }
+};
+
+int byte_of(char32_t c) {
+    static const LowTable low;
+    if (c < low.bytes.size()) {
+        return low.bytes[c] != 0 ? low.bytes[c] : -1;
+    }
+    return c <= 0xFFFF ? reverse().byte_of(c) : -1;
+}
+
+}  // namespace
+
+std::size_t utf8_to_cp852(std::string_view text, char* out, std::size_t room, Cp852Loss& loss) {
+    std::size_t count = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        char byte = static_cast<char>(lead);
+        if (lead < 0x80) {
+            ++at;
+        } else {
+            const std::size_t start = at;
+            const char32_t c = next_utf8(text, at);
+            const int found = byte_of(c);
+            byte = found >= 0 ? static_cast<char>(found) : '?';
+            if (found < 0) {
+                const std::string_view original = text.substr(start, at - start);
+                if (c == replacement && original != "\xEF\xBF\xBD") {
+                    ++loss.invalid;
+                } else if (loss.missing.find(original) == std::string::npos) {
+                    loss.missing += original;
+                }
+            }
+        }
+        if (count < room) {
+            out[count] = byte;
+        }
+        ++count;
+    }
+    return count;
+}
+
+std::string utf8_to_cp852(std::string_view text, Cp852Loss& loss) {
+    std::string out(text.size(), '\0');  // a character is never longer in code page 852
+    out.resize(utf8_to_cp852(text, out.data(), out.size(), loss));
     return out;
 }

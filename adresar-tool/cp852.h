@@ -24,6 +24,10 @@ struct Cp852Loss {
 // becomes "?", and is counted in loss.
 std::string utf8_to_cp852(std::string_view text, Cp852Loss& loss);
 
+// The same into out, which holds room bytes: the first room characters are written, and the
+// number of characters the whole text has is returned (more than room when it was cut).
+std::size_t utf8_to_cp852(std::string_view text, char* out, std::size_t room, Cp852Loss& loss);
+
 // The next character of UTF-8 text from at, which moves past it. A byte that starts no
 // character, or an overlong or cut-off sequence, gives U+FFFD and moves one byte.
 char32_t next_utf8(std::string_view text, std::size_t& at);

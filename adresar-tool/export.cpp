@@ -19,8 +19,10 @@
 namespace {
 
 // How many entries so far had each text hash: the number that tells identical entries' UIDs
-// apart. A table of fixed size, open addressing: a book has at most 32,767 slots, so the memory
-// is the same for every book (a larger, damaged file makes it grow).
+// apart. A table of fixed size, open addressing, each slot the hash's top 48 bits and a count
+// of 16: a book has at most 32,767 slots, so the memory is the same for every book (a larger,
+// damaged file makes it grow). Entries whose hashes share their top 48 bits count as identical
+// here; their UIDs still differ, by their numbers.
 class UidCounter {
   public:
     UidCounter() : slots_(1u << 16) {}
@@ -28,39 +30,39 @@ class UidCounter {
         if (used_ * 2 >= slots_.size()) {
             grow();
         }
-        Slot& s = find(hash);
-        if (s.count == 0) {
-            s.hash = hash;
+        std::uint64_t& s = find(hash);
+        if (s == 0) {
+            s = key(hash);
             ++used_;
         }
-        return ++s.count;
+        if ((s & count_mask) != count_mask) {
+            ++s;
+        }
+        return static_cast<unsigned>(s & count_mask);
     }
-    unsigned count(std::uint64_t hash) { return find(hash).count; }
+    unsigned count(std::uint64_t hash) { return static_cast<unsigned>(find(hash) & count_mask); }
 
   private:
-    struct Slot {
-        std::uint64_t hash = 0;
-        unsigned count = 0;
-    };
-    Slot& find(std::uint64_t hash) {
+    static constexpr std::uint64_t count_mask = 0xFFFF;
+    static std::uint64_t key(std::uint64_t hash) { return hash & ~count_mask; }
+    std::uint64_t& find(std::uint64_t hash) {
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = static_cast<std::size_t>(hash ^ (hash >> 29)) & mask;;
-             i = (i + 1) & mask) {
-            if (slots_[i].count == 0 || slots_[i].hash == hash) {
+        for (std::size_t i = static_cast<std::size_t>(hash >> 16) & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == 0 || key(slots_[i]) == key(hash)) {
                 return slots_[i];
             }
         }
     }
     void grow() {
-        std::vector<Slot> old(slots_.size() * 2);
+        std::vector<std::uint64_t> old(slots_.size() * 2);
         old.swap(slots_);
-        for (const Slot& s : old) {
-            if (s.count > 0) {
-                find(s.hash) = s;
+        for (const std::uint64_t s : old) {
+            if (s != 0) {
+                find(s) = s;
             }
         }
     }
-    std::vector<Slot> slots_;
+    std::vector<std::uint64_t> slots_;
     std::size_t used_ = 0;
 };
 

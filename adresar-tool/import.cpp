@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
+#include <deque>
 
 #include "addressbook/data_file.h"
 #include "adresar-tool/book.h"
@@ -19,15 +19,15 @@
 
 namespace {
 
-// An entry read from the input, with where it came from.
+// An entry read from the input.
 struct Incoming {
     polozka record;
     bool in_book = false;  // equal to an entry already in the book
 };
 
 struct Input {
-    std::vector<Incoming> entries;
-    long empty = 0;  // cards and rows that held nothing the book keeps
+    std::deque<Incoming> entries;  // grows without moving what it holds
+    long empty = 0;                // cards and rows that held nothing the book keeps
 };
 
 constexpr std::size_t piece_size = 1 << 16;
@@ -57,22 +57,25 @@ bool read_pieces(std::string_view first, std::FILE* stream, const std::string& s
     }
 }
 
-// Takes one contact into the input, with its warnings told under label.
-void take(Input& in, const Contact& c, const std::string& label,
-          std::vector<std::string>& warnings) {
+// Takes one contact into the input; its warnings are told under the label that label() makes,
+// which is made only then.
+template <typename Label>
+void take(Input& in, const Contact& c, Label label, std::vector<std::string>& warnings) {
     const bool nothing =
         std::all_of(c.text.begin(), c.text.end(), [](const std::string& t) { return t.empty(); });
     if (nothing) {
-        warn(label + ": nic, co adresář má, karta přeskočena");
+        warn(label() + ": nic, co adresář má, karta přeskočena");
         ++in.empty;
         return;
     }
-    Incoming entry;
-    entry.record = record_of(c, warnings);
-    for (const std::string& w : warnings) {
-        warn(label + ": " + w);
+    in.entries.emplace_back();
+    in.entries.back().record = record_of(c, warnings);
+    if (!warnings.empty()) {
+        const std::string where = label();
+        for (const std::string& w : warnings) {
+            warn(where + ": " + w);
+        }
     }
-    in.entries.push_back(entry);
 }
 
 std::string card_label(const std::string& file, std::size_t line, const Contact& c) {
@@ -86,7 +89,8 @@ bool read_vcards(std::string_view first, std::FILE* stream, const std::string& f
         [&](VcardCard& card) {
             std::vector<std::string> warnings;
             const Contact c = contact_of_card(card, warnings);
-            take(in, c, card_label(file, card.line, c), warnings);
+            take(
+                in, c, [&] { return card_label(file, card.line, c); }, warnings);
             return true;
         },
         wanted_property);
@@ -164,7 +168,8 @@ bool read_csv(std::string_view first, std::FILE* stream, const std::string& file
         if (broken_lines) {
             warnings.push_back("konce řádků a tabulátory nahrazeny mezerami");
         }
-        take(in, c, card_label(file, row.line, c), warnings);
+        take(
+            in, c, [&] { return card_label(file, row.line, c); }, warnings);
         return true;
     });
     // A byte order mark at the start is no content.
@@ -274,14 +279,17 @@ bool read_folder(const ImportRequest& request, const std::string& folder, Input&
 // are there twice on purpose come in twice. Memory grows with the input only.
 class Matcher {
   public:
-    explicit Matcher(std::vector<Incoming>& entries) : entries_(entries) {
+    explicit Matcher(std::deque<Incoming>& entries) : entries_(entries) {
+        index_.reserve(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            index_.emplace(text_hash(entries[i].record), i);
+            index_.emplace_back(text_hash(entries[i].record), i);
         }
+        std::sort(index_.begin(), index_.end());
     }
     bool operator()(std::int32_t, const polozka& pol) {
-        const auto [first, last] = index_.equal_range(text_hash(pol));
-        for (auto it = first; it != last; ++it) {
+        const std::uint64_t hash = text_hash(pol);
+        auto it = std::lower_bound(index_.begin(), index_.end(), std::pair{hash, std::size_t{0}});
+        for (; it != index_.end() && it->first == hash; ++it) {
             Incoming& e = entries_[it->second];
             if (!e.in_book && same_texts(e.record, pol)) {
                 e.in_book = true;
@@ -292,11 +300,11 @@ class Matcher {
     }
 
   private:
-    std::vector<Incoming>& entries_;
-    std::unordered_multimap<std::uint64_t, std::size_t> index_;
+    std::deque<Incoming>& entries_;
+    std::vector<std::pair<std::uint64_t, std::size_t>> index_;  // sorted by hash
 };
 
-long new_entries(const std::vector<Incoming>& entries) {
+long new_entries(const std::deque<Incoming>& entries) {
     return static_cast<long>(std::count_if(entries.begin(), entries.end(),
                                            [](const Incoming& e) { return !e.in_book; }));
 }
@@ -361,7 +369,8 @@ int run_import(const ImportRequest& request) {
             return exit_failure;
         }
         if (request.dry_run || adding == 0) {
-            report(request.dry_run, adding, static_cast<long>(in.entries.size()) - adding, in.empty);
+            report(request.dry_run, adding, static_cast<long>(in.entries.size()) - adding,
+                   in.empty);
             return finish_output() ? exit_ok : exit_failure;
         }
         for (Incoming& e : in.entries) {

@@ -1,6 +1,7 @@
 #include "adresar-tool/vcard_map.h"
 
 #include <algorithm>
+#include <array>
 
 #include "adresar-tool/vcard_write.h"
 #include "platform/text.h"
@@ -17,8 +18,8 @@ int hex_digit(char ch) {
     return -1;
 }
 
-std::string quoted_printable(std::string_view text) {
-    std::string out;
+void quoted_printable(std::string_view text, std::string& out) {
+    out.clear();
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '=' && i + 2 < text.size()) {
             const int hi = hex_digit(text[i + 1]);
@@ -31,7 +32,6 @@ std::string quoted_printable(std::string_view text) {
         }
         out += text[i];
     }
-    return out;
 }
 
 int base64_digit(char ch) {
@@ -48,8 +48,8 @@ int base64_digit(char ch) {
     return -1;
 }
 
-std::string base64(std::string_view text) {
-    std::string out;
+void base64(std::string_view text, std::string& out) {
+    out.clear();
     unsigned bits = 0;
     int count = 0;
     for (const char ch : text) {
@@ -64,7 +64,6 @@ std::string base64(std::string_view text) {
             out += static_cast<char>((bits >> count) & 0xFF);
         }
     }
-    return out;
 }
 
 bool same_letters(std::string_view a, std::string_view b) {
@@ -73,84 +72,30 @@ bool same_letters(std::string_view a, std::string_view b) {
            });
 }
 
-// The values of one component of a structured value, unescaped, joined by glue.
-std::string component(const std::vector<std::string>& parts, std::size_t i, std::string_view glue) {
-    if (i >= parts.size()) {
-        return {};
-    }
-    std::string joined;
-    for (const std::string& one : split_escaped(parts[i], ',')) {
-        const std::string text = unescaped(one);
-        if (!text.empty()) {
-            joined += (joined.empty() ? "" : std::string(glue)) + text;
-        }
-    }
-    return joined;
-}
-
-bool preferred(const VcardProperty* p) {
-    if (p->has_type("PREF")) {
-        return true;
-    }
-    const std::string_view pref = p->param("PREF");
-    return !pref.empty() && pref == "1";
-}
-
-// The properties of a name, the preferred ones first, the rest in their order.
-std::vector<const VcardProperty*> all_of(const VcardCard& card, std::string_view name) {
-    std::vector<const VcardProperty*> found;
-    for (const VcardProperty& p : card.properties) {
-        if (p.name == name) {
-            found.push_back(&p);
-        }
-    }
-    std::stable_partition(found.begin(), found.end(), preferred);
-    return found;
-}
-
-// Properties that carry no contact data of their own: not worth a warning when dropped.
-bool silent(std::string_view name) {
-    for (const char* s : {"PRODID", "REV", "UID", "KIND", "SOURCE", "NAME", "CLASS", "SORT-STRING",
-                          "LABEL", "MAILER", "PROFILE", "XML", "CLIENTPIDMAP"}) {
-        if (name == s) {
-            return true;
-        }
-    }
-    return name.size() > 2 && name.substr(0, 2) == "X-";
-}
-
-}  // namespace
-
-bool wanted_property(std::string_view name) {
-    for (const char* w : {"N", "FN", "EMAIL", "TEL", "ADR", "URL", "X-ADRESAR-CP"}) {
-        if (name == w) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::vector<std::string> split_escaped(std::string_view value, char separator) {
-    std::vector<std::string> parts;
-    std::string current;
+// The parts of a structured value between its unescaped separators, as views; a last part
+// takes whatever separators are left over.
+template <std::size_t N>
+std::size_t split_views(std::string_view value, char separator,
+                        std::array<std::string_view, N>& parts) {
+    std::size_t n = 0;
+    std::size_t start = 0;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '\\' && i + 1 < value.size()) {
-            current += value[i];
-            current += value[++i];
-        } else if (value[i] == separator) {
-            parts.push_back(std::move(current));
-            current.clear();
-        } else {
-            current += value[i];
+        if (value[i] == '\\') {
+            ++i;
+        } else if (value[i] == separator && n + 1 < N) {
+            parts[n++] = value.substr(start, i - start);
+            start = i + 1;
         }
     }
-    parts.push_back(std::move(current));
-    return parts;
+    parts[n++] = value.substr(start);
+    return n;
 }
 
-std::string unescaped(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
+void unescape_into(std::string& out, std::string_view value) {
+    if (value.find('\\') == std::string_view::npos) {
+        out += value;  // the usual case: nothing escaped
+        return;
+    }
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (value[i] != '\\' || i + 1 == value.size()) {
             out += value[i];
@@ -167,16 +112,322 @@ std::string unescaped(std::string_view value) {
             out += value[i];  // not an escape: kept as it is
         }
     }
+}
+
+// The values of one component, unescaped, the empty ones left out, joined by glue.
+template <std::size_t N>
+std::string component(const std::array<std::string_view, N>& parts, std::size_t count,
+                      std::size_t i, std::string_view glue) {
+    std::string joined;
+    if (i >= count) {
+        return joined;
+    }
+    std::string_view rest = parts[i];
+    for (;;) {
+        std::array<std::string_view, 2> one;
+        const std::size_t n = split_views(rest, ',', one);
+        if (!one[0].empty()) {
+            if (!joined.empty()) {
+                joined += glue;
+            }
+            unescape_into(joined, one[0]);
+        }
+        if (n < 2) {
+            return joined;
+        }
+        rest = one[1];
+    }
+}
+
+bool preferred(const VcardProperty& p) {
+    if (p.has_type("PREF")) {
+        return true;
+    }
+    const std::string_view pref = p.param("PREF");
+    return !pref.empty() && pref == "1";
+}
+
+// Properties that carry no contact data of their own: not worth a warning when dropped.
+bool silent(std::string_view name) {
+    for (const char* s : {"PRODID", "REV", "UID", "KIND", "SOURCE", "NAME", "CLASS", "SORT-STRING",
+                          "LABEL", "MAILER", "PROFILE", "XML", "CLIENTPIDMAP"}) {
+        if (name == s) {
+            return true;
+        }
+    }
+    return name.size() > 2 && name.substr(0, 2) == "X-";
+}
+
+// The properties the mapping reads, told apart once a card.
+enum class Kind : std::uint8_t { other, n, fn, email, tel, adr, url, house_number };
+
+Kind kind_of(std::string_view name) {
+    switch (name.size()) {
+        case 1:
+            return name == "N" ? Kind::n : Kind::other;
+        case 2:
+            return name == "FN" ? Kind::fn : Kind::other;
+        case 3:
+            return name == "TEL"   ? Kind::tel
+                   : name == "ADR" ? Kind::adr
+                   : name == "URL" ? Kind::url
+                                   : Kind::other;
+        case 5:
+            return name == "EMAIL" ? Kind::email : Kind::other;
+        case 12:
+            return name == "X-ADRESAR-CP" ? Kind::house_number : Kind::other;
+        default:
+            return Kind::other;
+    }
+}
+
+struct Known {
+    Kind kind;
+    bool preferred;
+    const VcardProperty* p;
+};
+
+// A card's mapping, with what it finds as it goes.
+struct Mapping {
+    const VcardCard& card;
+    std::vector<std::string>& warnings;
+    std::vector<Known>& known;
+    bool broken_lines = false;
+    std::string scratch;
+
+    Mapping(const VcardCard& c, std::vector<std::string>& w, std::vector<Known>& k)
+        : card(c), warnings(w), known(k) {
+        known.clear();
+        for (const VcardProperty& p : card.properties) {
+            const Kind kind = kind_of(p.name);
+            if (kind != Kind::other) {
+                known.push_back({kind, preferred(p), &p});
+            }
+        }
+    }
+
+    // The value of p decoded, without a copy where nothing needs decoding.
+    std::string_view decoded(const VcardProperty& p) {
+        const std::string_view encoding = p.param("ENCODING");
+        const std::string_view charset = p.param("CHARSET");
+        const bool plain_charset =
+            charset.empty() || same_letters(charset, "UTF-8") || same_letters(charset, "UTF8");
+        if (encoding.empty() && plain_charset) {
+            return p.value;
+        }
+        scratch = decoded_value(p, warnings);
+        return scratch;
+    }
+    // A text value of p: decoded, unescaped, on one line.
+    std::string text(const VcardProperty& p) {
+        std::string out;
+        unescape_into(out, decoded(p));
+        return one_line(out, broken_lines);
+    }
+    std::string line(const std::string& text) { return one_line(text, broken_lines); }
+
+    // The properties of a kind, the preferred ones first, the rest in their order.
+    template <typename Each>
+    void each_of(Kind kind, Each each) const {
+        for (const bool pref : {true, false}) {
+            for (const Known& k : known) {
+                if (k.kind == kind && k.preferred == pref) {
+                    each(*k.p);
+                }
+            }
+        }
+    }
+    const VcardProperty* first_of(Kind kind) const {
+        const VcardProperty* found = nullptr;
+        each_of(kind, [&](const VcardProperty& p) {
+            if (found == nullptr) {
+                found = &p;
+            }
+        });
+        return found;
+    }
+};
+
+void map_name(Mapping& m, Contact& c) {
+    if (const VcardProperty* n = m.first_of(Kind::n)) {
+        std::array<std::string_view, 5> parts;
+        const std::size_t count = split_views(m.decoded(*n), ';', parts);
+        c.text[field::prijmeni] = m.line(component(parts, count, 0, " "));
+        c.text[field::jmeno] = m.line(component(parts, count, 1, " "));
+        const std::string additional = m.line(component(parts, count, 2, " "));
+        if (!additional.empty()) {
+            c.text[field::jmeno] += (c.text[field::jmeno].empty() ? "" : " ") + additional;
+        }
+        const std::string prefix = m.line(component(parts, count, 3, " "));
+        const std::string suffix = m.line(component(parts, count, 4, " "));
+        c.text[field::titul] = prefix.empty()   ? suffix
+                               : suffix.empty() ? prefix
+                                                : prefix + " " + suffix;
+    }
+}
+
+// FN only where N gives no name, and only when it is a name: a card of this tool's for an
+// entry without one names it by its e-mail, a telephone or the like.
+void map_formatted_name(Mapping& m, Contact& c) {
+    if (!c.text[field::prijmeni].empty() || !c.text[field::jmeno].empty() ||
+        !c.text[field::titul].empty()) {
+        return;
+    }
+    const VcardProperty* fn = m.first_of(Kind::fn);
+    if (fn == nullptr) {
+        return;
+    }
+    const std::string name = m.text(*fn);
+    bool stands_for_another = name == "(prázdná položka)";
+    for (const std::size_t i : {field::email, field::telefon, field::mobil, field::url,
+                                field::adresa, field::cp, field::psc}) {
+        stands_for_another = stands_for_another || name == c.text[i];
+    }
+    if (stands_for_another) {
+        return;
+    }
+    const std::size_t space = name.rfind(' ');
+    if (space == std::string::npos) {
+        c.text[field::jmeno] = name;
+    } else {
+        c.text[field::jmeno] = m.line(name.substr(0, space));
+        c.text[field::prijmeni] = name.substr(space + 1);
+    }
+}
+
+void map_single(Mapping& m, Contact& c, Kind kind, std::size_t i, std::string_view extra,
+                bool uri) {
+    bool first = true;
+    m.each_of(kind, [&](const VcardProperty& p) {
+        // A URI stands as it is; a text is unescaped.
+        const std::string text = uri ? m.line(std::string(m.decoded(p))) : m.text(p);
+        if (first) {
+            c.text[i] = text;
+            first = false;
+        } else {
+            m.warnings.push_back(std::string(extra) + text);
+        }
+    });
+}
+
+// Telephones: a mobile into Mobil, others into Telefon; a mobile also into Telefon when that is
+// free. What is left over is told.
+void map_telephones(Mapping& m, Contact& c) {
+    std::vector<std::string> left;
+    bool cell_taken = false;
+    bool other_taken = false;
+    for (const bool cells : {true, false}) {
+        m.each_of(Kind::tel, [&](const VcardProperty& p) {
+            if (p.has_type("CELL") != cells) {
+                return;
+            }
+            std::string number = m.text(p);
+            if (number.size() > 4 && same_letters(number.substr(0, 4), "TEL:")) {
+                number.erase(0, 4);  // vCard 4.0's tel: URI
+            }
+            if (number.empty()) {
+                return;
+            }
+            bool& taken = cells ? cell_taken : other_taken;
+            if (!taken) {
+                c.text[cells ? field::mobil : field::telefon] = number;
+                taken = true;
+            } else {
+                left.push_back(number);
+            }
+        });
+    }
+    if (!other_taken && !left.empty()) {
+        // Only mobiles: Telefon holds the second.
+        c.text[field::telefon] = left.front();
+        left.erase(left.begin());
+    }
+    for (const std::string& number : left) {
+        m.warnings.push_back("další telefon vynechán (adresář má pole Telefon a Mobil): " + number);
+    }
+}
+
+// The address: the street with the house number, and the postal code.
+void map_address(Mapping& m, Contact& c) {
+    const VcardProperty* adr = m.first_of(Kind::adr);
+    if (adr == nullptr) {
+        return;
+    }
+    std::array<std::string_view, 7> parts;
+    const std::size_t count = split_views(m.decoded(*adr), ';', parts);
+    const std::string street = m.line(component(parts, count, 2, ", "));
+    c.text[field::psc] = m.line(component(parts, count, 5, " "));
+    // This tool's own cards say the house number apart where the street alone would not give
+    // it back.
+    const VcardProperty* hint = m.first_of(Kind::house_number);
+    const std::string cp = hint == nullptr ? std::string() : m.text(*hint);
+    const std::string tail = " " + cp;
+    if (hint != nullptr && cp.empty()) {
+        c.text[field::adresa] = street;
+    } else if (hint != nullptr && street == cp) {
+        c.text[field::cp] = cp;
+    } else if (hint != nullptr && street.size() > tail.size() &&
+               street.compare(street.size() - tail.size(), tail.size(), tail) == 0) {
+        c.text[field::adresa] = street.substr(0, street.size() - tail.size());
+        c.text[field::cp] = cp;
+    } else {
+        split_street(street, c.text[field::adresa], c.text[field::cp]);
+    }
+    const char* names[] = {"P.O. box", "doplněk adresy", nullptr, "obec", "kraj", nullptr, "země"};
+    std::string dropped;
+    for (std::size_t i = 0; i < 7; ++i) {
+        const std::string text =
+            names[i] != nullptr ? m.line(component(parts, count, i, ", ")) : "";
+        if (!text.empty()) {
+            dropped += (dropped.empty() ? "" : ", ") + std::string(names[i]) + " " + text;
+        }
+    }
+    if (!dropped.empty()) {
+        m.warnings.push_back("z adresy vynecháno (adresář má jen ulici, číslo a PSČ): " + dropped);
+    }
+    bool first = true;
+    m.each_of(Kind::adr, [&](const VcardProperty&) {
+        if (!first) {
+            m.warnings.push_back("další adresa vynechána");
+        }
+        first = false;
+    });
+}
+
+}  // namespace
+
+bool wanted_property(std::string_view name) {
+    return kind_of(name) != Kind::other;
+}
+
+std::vector<std::string> split_escaped(std::string_view value, char separator) {
+    std::vector<std::string> parts;
+    for (;;) {
+        std::array<std::string_view, 2> one;
+        const std::size_t n = split_views(value, separator, one);
+        parts.emplace_back(one[0]);
+        if (n < 2) {
+            return parts;
+        }
+        value = one[1];
+    }
+}
+
+std::string unescaped(std::string_view value) {
+    std::string out;
+    unescape_into(out, value);
     return out;
 }
 
 std::string decoded_value(const VcardProperty& p, std::vector<std::string>& warnings) {
-    std::string bytes = p.value;
+    std::string bytes;
     const std::string_view encoding = p.param("ENCODING");
     if (same_letters(encoding, "QUOTED-PRINTABLE")) {
-        bytes = quoted_printable(bytes);
+        quoted_printable(p.value, bytes);
     } else if (same_letters(encoding, "BASE64") || same_letters(encoding, "B")) {
-        bytes = base64(bytes);
+        base64(p.value, bytes);
+    } else {
+        bytes = p.value;
     }
     const std::string_view charset = p.param("CHARSET");
     if (charset.empty() || same_letters(charset, "UTF-8") || same_letters(charset, "UTF8")) {
@@ -193,143 +444,16 @@ std::string decoded_value(const VcardProperty& p, std::vector<std::string>& warn
 
 Contact contact_of_card(const VcardCard& card, std::vector<std::string>& warnings) {
     Contact c;
-    bool broken_lines = false;
-    auto text_of = [&](const VcardProperty& p) {
-        return one_line(unescaped(decoded_value(p, warnings)), broken_lines);
-    };
-    auto components = [&](const VcardProperty& p) {
-        return split_escaped(decoded_value(p, warnings), ';');
-    };
-    auto line_of = [&](std::string text) { return one_line(std::move(text), broken_lines); };
-
-    // The name: N's parts, or FN's words where N says nothing.
-    if (const auto names = all_of(card, "N"); !names.empty()) {
-        const std::vector<std::string> n = components(*names[0]);
-        c.text[field::prijmeni] = line_of(component(n, 0, " "));
-        c.text[field::jmeno] = line_of(component(n, 1, " "));
-        const std::string additional = line_of(component(n, 2, " "));
-        if (!additional.empty()) {
-            c.text[field::jmeno] += (c.text[field::jmeno].empty() ? "" : " ") + additional;
-        }
-        const std::string prefix = line_of(component(n, 3, " "));
-        const std::string suffix = line_of(component(n, 4, " "));
-        c.text[field::titul] = prefix.empty()   ? suffix
-                               : suffix.empty() ? prefix
-                                                : prefix + " " + suffix;
-    }
-    const auto emails = all_of(card, "EMAIL");
-    for (std::size_t i = 0; i < emails.size(); ++i) {
-        const std::string text = text_of(*emails[i]);
-        if (i == 0) {
-            c.text[field::email] = text;
-        } else {
-            warnings.push_back("další e-mail vynechán (adresář má pro e-mail jedno pole): " + text);
-        }
-    }
-
-    const auto urls = all_of(card, "URL");
-    for (std::size_t i = 0; i < urls.size(); ++i) {
-        // A URI: its text as it stands.
-        const std::string text = line_of(decoded_value(*urls[i], warnings));
-        if (i == 0) {
-            c.text[field::url] = text;
-        } else {
-            warnings.push_back("další URL vynecháno: " + text);
-        }
-    }
-
-    // Telephones: a mobile into Mobil, others into Telefon; a mobile also into Telefon when
-    // that is free. What is left over is told.
-    std::vector<std::string> cells;
-    std::vector<std::string> others;
-    for (const VcardProperty* p : all_of(card, "TEL")) {
-        std::string number = text_of(*p);
-        if (number.size() > 4 && same_letters(number.substr(0, 4), "TEL:")) {
-            number.erase(0, 4);  // vCard 4.0's tel: URI
-        }
-        if (number.empty()) {
-            continue;
-        }
-        (p->has_type("CELL") ? cells : others).push_back(number);
-    }
-    std::vector<std::string> left;
-    if (!cells.empty()) {
-        c.text[field::mobil] = cells[0];
-        left.assign(cells.begin() + 1, cells.end());
-    }
-    if (!others.empty()) {
-        c.text[field::telefon] = others[0];
-        left.insert(left.end(), others.begin() + 1, others.end());
-    } else if (!left.empty()) {
-        c.text[field::telefon] = left.front();
-        left.erase(left.begin());
-    }
-    for (const std::string& number : left) {
-        warnings.push_back("další telefon vynechán (adresář má pole Telefon a Mobil): " + number);
-    }
-
-    // The address: the street with the house number, and the postal code.
-    const auto addresses = all_of(card, "ADR");
-    if (!addresses.empty()) {
-        const std::vector<std::string> a = components(*addresses[0]);
-        const std::string street = line_of(component(a, 2, ", "));
-        c.text[field::psc] = line_of(component(a, 5, " "));
-        // This tool's own cards say the house number apart where the street alone would not
-        // give it back.
-        const auto hint = all_of(card, "X-ADRESAR-CP");
-        const std::string cp = hint.empty() ? std::string() : text_of(*hint[0]);
-        const std::string tail = " " + cp;
-        if (!hint.empty() && cp.empty()) {
-            c.text[field::adresa] = street;
-        } else if (!hint.empty() && street == cp) {
-            c.text[field::cp] = cp;
-        } else if (!hint.empty() && street.size() > tail.size() &&
-                   street.compare(street.size() - tail.size(), tail.size(), tail) == 0) {
-            c.text[field::adresa] = street.substr(0, street.size() - tail.size());
-            c.text[field::cp] = cp;
-        } else {
-            split_street(street, c.text[field::adresa], c.text[field::cp]);
-        }
-        const char* parts[] = {"P.O. box", "doplněk adresy", nullptr, "obec",
-                               "kraj",     nullptr,          "země"};
-        std::string dropped;
-        for (std::size_t i = 0; i < 7; ++i) {
-            const std::string text = parts[i] != nullptr ? line_of(component(a, i, ", ")) : "";
-            if (!text.empty()) {
-                dropped += (dropped.empty() ? "" : ", ") + std::string(parts[i]) + " " + text;
-            }
-        }
-        if (!dropped.empty()) {
-            warnings.push_back("z adresy vynecháno (adresář má jen ulici, číslo a PSČ): " +
-                               dropped);
-        }
-        for (std::size_t i = 1; i < addresses.size(); ++i) {
-            warnings.push_back("další adresa vynechána");
-        }
-    }
-
-    // FN only where N gives no name, and only when it is a name: a card of this tool's for an
-    // entry without one names it by its e-mail, a telephone or the like.
-    if (c.text[field::prijmeni].empty() && c.text[field::jmeno].empty() &&
-        c.text[field::titul].empty()) {
-        if (const auto fn = all_of(card, "FN"); !fn.empty()) {
-            const std::string name = text_of(*fn[0]);
-            bool stands_for_another = name == "(prázdná položka)";
-            for (const std::size_t i : {field::email, field::telefon, field::mobil, field::url,
-                                        field::adresa, field::cp, field::psc}) {
-                stands_for_another = stands_for_another || name == c.text[i];
-            }
-            const std::size_t space = name.rfind(' ');
-            if (!stands_for_another && space == std::string::npos) {
-                c.text[field::jmeno] = name;
-            } else if (!stands_for_another) {
-                c.text[field::jmeno] = line_of(name.substr(0, space));
-                c.text[field::prijmeni] = name.substr(space + 1);
-            }
-        }
-    }
-
-    if (broken_lines) {
+    static std::vector<Known> known;  // kept from card to card: no allocation a card
+    Mapping m(card, warnings, known);
+    map_name(m, c);
+    map_single(m, c, Kind::email, field::email,
+               "další e-mail vynechán (adresář má pro e-mail jedno pole): ", false);
+    map_single(m, c, Kind::url, field::url, "další URL vynecháno: ", true);
+    map_telephones(m, c);
+    map_address(m, c);
+    map_formatted_name(m, c);
+    if (m.broken_lines) {
         warnings.push_back("konce řádků a tabulátory nahrazeny mezerami");
     }
     std::string dropped;

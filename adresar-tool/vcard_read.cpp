@@ -1,6 +1,7 @@
 #include "adresar-tool/vcard_read.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -39,23 +40,6 @@ bool base64_character(char ch) {
            ch == '+' || ch == '/' || ch == '=' || ch == ' ' || ch == '\t';
 }
 
-// Splits text at each separator that is not inside double quotes.
-std::vector<std::string_view> split_outside_quotes(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    bool quoted = false;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '"') {
-            quoted = !quoted;
-        } else if (text[i] == separator && !quoted) {
-            parts.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
 bool is_encoding(std::string_view value) {
     for (const char* e : {"QUOTED-PRINTABLE", "BASE64", "B", "8BIT", "7BIT"}) {
         if (equal_ignoring_case(value, e)) {
@@ -83,10 +67,14 @@ bool VcardProperty::has_type(std::string_view type) const {
         if (key != "TYPE") {
             continue;
         }
-        for (const std::string_view one : split_outside_quotes(text, ',')) {
-            if (equal_ignoring_case(trimmed(one), type)) {
+        // A list of types: TYPE=home,voice (quotes were taken off already).
+        std::string_view rest = text;
+        while (!rest.empty()) {
+            const std::size_t comma = rest.find(',');
+            if (equal_ignoring_case(trimmed(rest.substr(0, comma)), type)) {
                 return true;
             }
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
         }
     }
     return false;
@@ -109,11 +97,66 @@ bool VcardReader::in_base64_21() const {
     return open_ && mode_ != Mode::head && base64_ && current_.version == "2.1";
 }
 
+namespace {
+
+// Bytes that need a look of their own, in a value and in a name with its parameters; runs of
+// all other bytes are taken whole.
+constexpr std::array<bool, 256> stops_value = [] {
+    std::array<bool, 256> t{};
+    t['\n'] = t['\r'] = t['\0'] = true;
+    return t;
+}();
+constexpr std::array<bool, 256> stops_head = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x20; ++c) {
+        t[static_cast<std::size_t>(c)] = true;
+    }
+    t[':'] = t['"'] = true;
+    return t;
+}();
+
+std::size_t run_length(std::string_view piece, std::size_t from,
+                       const std::array<bool, 256>& stops) {
+    std::size_t to = from;
+    while (to < piece.size() && !stops[static_cast<unsigned char>(piece[to])]) {
+        ++to;
+    }
+    return to - from;
+}
+
+}  // namespace
+
 bool VcardReader::feed(std::string_view piece) {
-    for (const char ch : piece) {
-        if (!byte(ch)) {
+    std::size_t i = 0;
+    while (i < piece.size()) {
+        // Inside a line, a run of ordinary bytes at once.
+        if (!stopped_ && !first_bytes_ && !at_line_start_ && !probing_) {
+            if (mode_ != Mode::head) {
+                const std::size_t n = run_length(piece, i, stops_value);
+                if (n > 0) {
+                    if (mode_ == Mode::value) {
+                        const std::size_t room = value_bound - property_.value.size();
+                        property_.value.append(piece.data() + i, n < room ? n : room);
+                        property_.cut = property_.cut || n > room;
+                    }
+                    line_empty_ = false;
+                    i += n;
+                    continue;
+                }
+            } else {
+                const std::size_t n = run_length(piece, i, stops_head);
+                if (n > 0 && head_.size() + n <= head_bound) {
+                    head_.append(piece.data() + i, n);
+                    line_empty_ = false;
+                    i += n;
+                    continue;
+                }
+            }
+        }
+        if (!byte(piece[i])) {
             return false;
         }
+        ++i;
     }
     return !stopped_;
 }
@@ -232,7 +275,12 @@ bool VcardReader::start_physical_line(char ch) {
     mode_ = Mode::head;
     head_.clear();
     in_quotes_ = false;
-    property_ = VcardProperty{};
+    // Emptied, not made anew: a property that was not kept leaves its room for the next.
+    property_.group.clear();
+    property_.name.clear();
+    property_.params.clear();
+    property_.value.clear();
+    property_.cut = false;
     property_.line = line_;
     qp_ = false;
     base64_ = false;
@@ -280,12 +328,33 @@ bool VcardReader::end_of_physical_line() {
     return true;
 }
 
+namespace {
+
+// The next part of a head up to a semicolon outside quotes; rest moves past it.
+std::string_view next_part(std::string_view& rest) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '"') {
+            quoted = !quoted;
+        } else if (rest[i] == ';' && !quoted) {
+            const std::string_view part = rest.substr(0, i);
+            rest.remove_prefix(i + 1);
+            return part;
+        }
+    }
+    const std::string_view part = rest;
+    rest = {};
+    return part;
+}
+
+}  // namespace
+
 bool VcardReader::parse_head() {
-    const std::vector<std::string_view> parts = split_outside_quotes(head_, ';');
-    std::string_view name = parts[0];
+    std::string_view rest = head_;
+    std::string_view name = next_part(rest);
     const std::size_t dot = name.rfind('.');
     if (dot != std::string_view::npos) {
-        property_.group = std::string(name.substr(0, dot));
+        property_.group.assign(name.substr(0, dot));
         name.remove_prefix(dot + 1);
     }
     name = trimmed(name);
@@ -294,9 +363,12 @@ bool VcardReader::parse_head() {
             "neplatný název vlastnosti „" + std::string(name.substr(0, 64)) + "“, nejde o vCard",
             property_.line);
     }
-    property_.name = upper(name);
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        const std::string_view param = trimmed(parts[i]);
+    property_.name.assign(name);
+    for (char& ch : property_.name) {
+        ch = upper(ch);
+    }
+    while (!rest.empty()) {
+        const std::string_view param = trimmed(next_part(rest));
         if (param.empty()) {
             continue;
         }
@@ -311,6 +383,7 @@ bool VcardReader::parse_head() {
             value = trimmed(param.substr(equals + 1));
         }
         std::string unquoted;
+        unquoted.reserve(value.size());
         for (const char c : value) {
             if (c != '"') {
                 unquoted += c;
@@ -321,8 +394,10 @@ bool VcardReader::parse_head() {
     const std::string_view encoding = property_.param("ENCODING");
     qp_ = equal_ignoring_case(encoding, "QUOTED-PRINTABLE");
     base64_ = equal_ignoring_case(encoding, "BASE64") || equal_ignoring_case(encoding, "B");
-    const bool structural =
-        property_.name == "BEGIN" || property_.name == "END" || property_.name == "VERSION";
+    const std::string_view name_read = property_.name;
+    const bool structural = name_read == std::string_view("BEGIN") ||
+                            name_read == std::string_view("END") ||
+                            name_read == std::string_view("VERSION");
     mode_ = structural || keep_(property_.name) ? Mode::value : Mode::skip;
     return true;
 }
@@ -336,8 +411,8 @@ bool VcardReader::flush() {
         }
         return fail("řádek bez dvojtečky, nejde o vCard", property_.line);
     }
-    const std::string& name = property_.name;
-    if (name == "BEGIN") {
+    const std::string_view name = property_.name;
+    if (name == std::string_view("BEGIN")) {
         if (!equal_ignoring_case(trimmed(property_.value), "VCARD")) {
             return fail(
                 "BEGIN:" + std::string(trimmed(property_.value).substr(0, 32)) + " nezačíná vCard",
@@ -349,35 +424,46 @@ bool VcardReader::flush() {
                         property_.line);
         }
         in_card_ = true;
-        current_ = VcardCard{};
+        // Emptied, not made anew: its properties keep their room for the next card's.
+        current_.version.clear();
+        current_.dropped.clear();
         current_.line = property_.line;
+        kept_ = 0;
         return true;
     }
     if (!in_card_) {
-        return fail(name == "END" ? "END bez BEGIN:VCARD" : "text mimo kartu (před BEGIN:VCARD)",
+        return fail(name == std::string_view("END") ? "END bez BEGIN:VCARD"
+                                                    : "text mimo kartu (před BEGIN:VCARD)",
                     property_.line);
     }
-    if (name == "END") {
+    if (name == std::string_view("END")) {
         in_card_ = false;
+        current_.properties.resize(kept_);
         if (!card_(current_)) {
             stopped_ = true;
             return false;
         }
         return true;
     }
-    if (name == "VERSION") {
+    if (name == std::string_view("VERSION")) {
         current_.version = std::string(trimmed(property_.value));
         return true;
     }
     if (mode_ == Mode::skip) {
         if (std::find(current_.dropped.begin(), current_.dropped.end(), name) ==
             current_.dropped.end()) {
-            current_.dropped.push_back(name);
+            current_.dropped.emplace_back(name);
         }
         return true;
     }
-    current_.properties.push_back(std::move(property_));
-    property_ = VcardProperty{};
+    // The property goes into the card; the card's old one, emptied at the next line, serves as
+    // the next property.
+    if (kept_ < current_.properties.size()) {
+        std::swap(current_.properties[kept_], property_);
+    } else {
+        current_.properties.push_back(std::move(property_));
+    }
+    ++kept_;
     return true;
 }
 

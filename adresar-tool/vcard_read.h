@@ -89,6 +89,7 @@ class VcardReader {
 
     bool in_card_ = false;
     VcardCard current_;
+    std::size_t kept_ = 0;  // properties of current_ in use
     std::string error_;
     std::size_t error_line_ = 0;
     bool stopped_ = false;
