@@ -136,8 +136,14 @@ polozka record_of(const Contact& c, std::vector<std::string>& warnings) {
             also("bajty, které nejsou UTF-8, nahrazeny „?“");
         }
         if (length > field_room(i)) {
+            // A text cut after a space does not end with it: the space would come back from a
+            // card as a word's separator.
+            std::size_t kept = field_room(i);
+            while (kept > 0 && into[kept - 1] == ' ') {
+                into[--kept] = '\0';
+            }
             also("zkráceno na " + std::to_string(field_room(i)) +
-                 " znaků: " + cp852_to_utf8(std::string_view(into, field_room(i))));
+                 " znaků: " + cp852_to_utf8(std::string_view(into, kept)));
         }
         if (!why.empty()) {
             warnings.push_back(std::string(field_label(i)) + ": " + why);

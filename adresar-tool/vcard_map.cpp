@@ -322,8 +322,10 @@ void map_telephones(Mapping& m, Contact& c) {
                 return;
             }
             std::string number = m.text(p);
-            if (number.size() > 4 && same_letters(number.substr(0, 4), "TEL:")) {
-                number.erase(0, 4);  // vCard 4.0's tel: URI
+            // vCard 4.0's tel: URI, said to be one; a text that starts so is a text.
+            if (same_letters(p.param("VALUE"), "URI") && number.size() > 4 &&
+                same_letters(number.substr(0, 4), "TEL:")) {
+                number = m.line(number.substr(4));
             }
             if (number.empty()) {
                 return;
@@ -368,7 +370,7 @@ void map_address(Mapping& m, Contact& c) {
         c.text[field::cp] = cp;
     } else if (hint != nullptr && street.size() > tail.size() &&
                street.compare(street.size() - tail.size(), tail.size(), tail) == 0) {
-        c.text[field::adresa] = street.substr(0, street.size() - tail.size());
+        c.text[field::adresa] = m.line(street.substr(0, street.size() - tail.size()));
         c.text[field::cp] = cp;
     } else {
         split_street(street, c.text[field::adresa], c.text[field::cp]);

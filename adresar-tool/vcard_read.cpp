@@ -140,6 +140,7 @@ bool VcardReader::feed(std::string_view piece) {
                         property_.cut = property_.cut || n > room;
                     }
                     line_empty_ = false;
+                    last_ = piece[i + n - 1];
                     i += n;
                     continue;
                 }
@@ -148,6 +149,7 @@ bool VcardReader::feed(std::string_view piece) {
                 if (n > 0 && head_.size() + n <= head_bound) {
                     head_.append(piece.data() + i, n);
                     line_empty_ = false;
+                    last_ = piece[i + n - 1];
                     i += n;
                     continue;
                 }
@@ -191,6 +193,7 @@ bool VcardReader::byte(char ch) {
         return end_of_physical_line();
     }
     line_empty_ = false;
+    last_ = ch;
     if (at_line_start_) {
         at_line_start_ = false;
         return start_physical_line(ch);
@@ -296,6 +299,9 @@ bool VcardReader::byte_after_start(char ch) {
 bool VcardReader::end_of_physical_line() {
     ++line_;
     const bool empty = line_empty_;
+    if (empty) {
+        last_ = 0;
+    }
     at_line_start_ = true;
     line_empty_ = true;
     if (probing_) {
@@ -320,10 +326,15 @@ bool VcardReader::end_of_physical_line() {
         }
         return true;
     }
-    if (open_ && qp_ && mode_ == Mode::value && !property_.value.empty() &&
-        property_.value.back() == '=') {
-        property_.value.pop_back();
+    // A quoted-printable line that ends with "=" goes on in the next, whether its value is kept
+    // or not, and whether or not it fit in the bound.
+    const char last = last_;
+    last_ = 0;
+    if (open_ && qp_ && mode_ != Mode::head && last == '=') {
         soft_break_ = true;
+        if (mode_ == Mode::value && !property_.value.empty() && property_.value.back() == '=') {
+            property_.value.pop_back();
+        }
     }
     return true;
 }

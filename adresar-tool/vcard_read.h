@@ -75,13 +75,13 @@ class VcardReader {
     VcardProperty property_;
     bool qp_ = false;
     bool base64_ = false;
-    std::size_t line_start_ = 0;
 
     // The physical line.
     std::size_t line_ = 1;
     bool at_line_start_ = true;
     bool line_empty_ = true;   // nothing but the line break so far
     bool soft_break_ = false;  // the last physical line ended with a quoted-printable "="
+    char last_ = 0;            // the last byte of the physical line so far
     bool probing_ = false;     // a line after a 2.1 base64 value: data or a new property?
     std::string probe_;
     bool first_bytes_ = true;  // for the byte order mark

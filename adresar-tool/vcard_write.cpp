@@ -107,6 +107,10 @@ void split_street_view(std::string_view street, std::string_view& adresa, std::s
 // house number is then said apart.
 bool needs_house_number(std::string_view adresa, std::string_view cp) {
     if (cp.empty()) {
+        // The street as a reader takes it: without spaces at its ends.
+        while (!adresa.empty() && adresa.back() == ' ') {
+            adresa.remove_suffix(1);
+        }
         std::string_view a;
         std::string_view c;
         split_street_view(adresa, a, c);

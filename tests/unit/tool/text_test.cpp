@@ -103,6 +103,14 @@ TEST(Record, FieldsAreCutConvertedAndTold) {
     }
 }
 
+TEST(Record, ATextCutAfterASpaceDoesNotEndWithIt) {
+    Contact c;
+    c.text[field::adresa] = std::string(27, 'a') + " 5 bbb";
+    std::vector<std::string> warnings;
+    const polozka pol = record_of(c, warnings);
+    EXPECT_EQ(field(pol, field::adresa), std::string(27, 'a') + " 5");
+}
+
 TEST(Record, TextsDecideEqualityAndHash) {
     polozka a{};
     polozka b{};

@@ -166,6 +166,10 @@ TEST(VcardRead, RulesOfTheFormat) {
          "BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE:Dvo=C5=99=\r\n=C3=A1k;Jan\r\n"
          "END:VCARD\r\n",
          "N=Dvo=C5=99=C3=A1k;Jan", "", 0},
+        {"a soft line break in a value nobody keeps",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nNOTE;ENCODING=QUOTED-PRINTABLE:zavolat na =\r\n"
+         "TEL:603 123 456\r\nFN:x\r\nEND:VCARD\r\n",
+         "FN=x", "", 0},
         {"2.1 base64 runs to a blank line",
          "BEGIN:VCARD\r\nVERSION:2.1\r\nPHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/4AAQ\r\nSkZJRgAB\r\n"
          "AQEASABI\r\n\r\nTEL;CELL:777\r\nEND:VCARD\r\n",
@@ -275,6 +279,11 @@ TEST(VcardMap, CardsFromElsewhere) {
           {field::adresa, "Dlouhá"},
           {field::cp, "12"}},
          {"konce řádků a tabulátory nahrazeny mezerami"}},
+        {"a text that starts as a tel: URI is a text unless it says it is a URI",
+         "BEGIN:VCARD\r\nVERSION:4.0\r\nN:A;;;;\r\nTEL:tel:123\r\n"
+         "TEL;VALUE=uri;TYPE=cell:tel:777\r\nEND:VCARD\r\n",
+         {{field::prijmeni, "A"}, {field::telefon, "tel:123"}, {field::mobil, "777"}},
+         {}},
         {"the house number said apart",
          "BEGIN:VCARD\r\nVERSION:3.0\r\nN:A;;;;\r\nADR:;;Třída "
          "28;;;;\r\nX-ADRESAR-CP:\r\nEND:VCARD\r\n",
