@@ -4,6 +4,9 @@
 # make windows  cross-build the Windows executables and unit tests into build-windows/
 # make bench build, then run the rewrite benchmark (not part of make test)
 # make build-types  build everything in every standard build type with GCC and with Clang
+# make install [PREFIX=/usr/local] [DESTDIR=...]  build and install both programs, the helper
+#            module (library, header, CMake and pkg-config files) and the manual pages
+# make deb   build a Debian package with CPack, in build-deb/
 #
 # build/ is a user's build (warnings on, not as errors); make test builds build-test/ (Release,
 # the most optimised, so that a warning only -O3 shows is seen) and build-asan/ with warnings as
@@ -14,6 +17,8 @@ ROOT := $(dir $(abspath $(lastword $(MAKEFILE_LIST))))
 FUZZ_SECONDS ?= 60
 FUZZ_TEST_SECONDS ?= 6
 WERROR ?= OFF
+PREFIX ?= /usr/local
+VERSION := $(shell grep -m 1 -o 'adresar VERSION [0-9.]*' $(ROOT)CMakeLists.txt | cut -d ' ' -f 3)
 
 .PHONY: run build test fuzz deps clean
 
@@ -48,9 +53,33 @@ test: deps
 	echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer build)"; \
 	ctest --test-dir $(ROOT)build-asan --output-on-failure -j $(JOBS) || status=1; \
 	WERROR=ON LINUX_ADRESAR_EXE=$(ROOT)build-test/adresar $(ROOT)tools/test-windows || status=1; \
+	echo "== install into a temporary prefix, the example built against it, the Debian package"; \
+	{ $(MAKE) --no-print-directory deb JOBS=$(JOBS) && \
+	  BUILD_DIR=$(ROOT)build-test python3 $(ROOT)tests/e2e/test_install.py; } || status=1; \
 	echo "== fuzzing (each target $(FUZZ_TEST_SECONDS) s on its saved corpus)"; \
 	ADRESAR_WERROR=ON $(ROOT)tests/fuzz/run-fuzzers $(ROOT)build-fuzz $(FUZZ_TEST_SECONDS) || status=1; \
 	exit $$status
+
+.PHONY: install
+install: deps
+	@cmake -S $(ROOT) -B $(ROOT)build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DADRESAR_TESTS=ON \
+	  -DADRESAR_BENCH=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(ROOT)build -j $(JOBS) --target adresar adresar-tool helpers manuals
+	@DESTDIR=$(DESTDIR) cmake --install $(ROOT)build
+
+# The package is built as Debian builds its own: no build type of CMake's, the compiler and
+# linker flags of dpkg-buildflags (hardening among them), files under /usr.
+.PHONY: deb
+deb: deps
+	@cmake -S $(ROOT) -B $(ROOT)build-deb -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DADRESAR_TESTS=OFF -DADRESAR_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS) \
+	    $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)" \
+	  >/dev/null
+	@cmake --build $(ROOT)build-deb -j $(JOBS)
+	@cd $(ROOT)build-deb && cpack -G DEB >/dev/null
+	@ls $(ROOT)build-deb/*.deb
 
 .PHONY: build-types
 build-types: deps
@@ -67,7 +96,13 @@ windows:
 	  -DADRESAR_WERROR=$(WERROR) \
 	  -DCMAKE_TOOLCHAIN_FILE=$(ROOT)cmake/mingw-w64-x86_64.cmake >/dev/null
 	@cmake --build $(ROOT)build-windows -j $(JOBS)
+	@rm -rf $(ROOT)build-windows/zip && mkdir -p $(ROOT)build-windows/zip/adresar-$(VERSION)
+	@cp $(ROOT)build-windows/adresar.exe $(ROOT)build-windows/adresar-tool.exe $(ROOT)README.md \
+	  $(ROOT)LICENSE $(ROOT)build-windows/zip/adresar-$(VERSION)/
+	@cd $(ROOT)build-windows/zip && cmake -E tar cf ../adresar-$(VERSION)-windows.zip --format=zip \
+	  adresar-$(VERSION)
+	@echo "build-windows/adresar-$(VERSION)-windows.zip"
 
 clean:
 	rm -rf $(ROOT)build $(ROOT)build-test $(ROOT)build-asan $(ROOT)build-windows $(ROOT)build-fuzz \
-	  $(ROOT)build-types
+	  $(ROOT)build-types $(ROOT)build-deb

@@ -327,6 +327,7 @@ void console_line_input(bool) {}
 // choosing first (Wine's runtime takes the system's ANSI code page, 1252, and shows the 0xA7 of
 // "Ulo\xA7it?" as a section sign). Anywhere else they go through the stream unchanged.
 void console_write(const char* text, std::size_t length) {
+    std::fflush(stdout);  // the program's own buffered text keeps its place
     windows::prepare_console();
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;

@@ -36,8 +36,10 @@ const posix::Codepage* screen_codepage() {
 }  // namespace
 
 // Code page 852 is one byte a character, so each call converts whole and the screen never gets
-// part of a character.
+// part of a character. What the program itself wrote through standard output's buffer goes
+// first, so that its text and the console layer's cursor moves and colours keep their order.
 void console_write(const char* text, std::size_t length) {
+    std::fflush(stdout);
     if (const posix::Codepage* codepage = screen_codepage(); codepage != nullptr) {
         const std::string converted = codepage->from_cp852({text, length});
         write_all(converted.data(), converted.size());

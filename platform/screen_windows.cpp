@@ -4,6 +4,8 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <cstdio>
+
 #include "platform/console.h"
 #include "platform/console_windows.h"
 
@@ -55,6 +57,7 @@ void console_move_cursor(int column, int row) {
         row >= csbi.dwSize.Y) {
         return;
     }
+    std::fflush(stdout);  // the program's own text first, where the cursor was
     SetConsoleCursorPosition(output, COORD{static_cast<SHORT>(column), static_cast<SHORT>(row)});
 }
 
@@ -64,6 +67,7 @@ void console_set_attribute(int attribute) {
     if (!screen_info(output, csbi)) {
         return;
     }
+    std::fflush(stdout);  // the program's own text first, in the colours it was written in
     SetConsoleTextAttribute(output, static_cast<WORD>(attribute & 0xFF));
 }
 

@@ -1,0 +1,87 @@
+# What an install puts where (GNUInstallDirs), and the packages made from it (CPack).
+#
+#   bin/adresar, bin/adresar-tool
+#   lib/libadresar-helpers.a, include/adresar/helpers.h: the helper module for other programs
+#   lib/cmake/adresar: find_package(adresar CONFIG) gives the target adresar::helpers
+#   lib/pkgconfig/adresar-helpers.pc
+#   share/man: adresar(1), adresar-tool(1), adresar-helpers(3), compressed
+#   share/doc/adresar: README.md, copyright, changelog.gz
+include(CMakePackageConfigHelpers)
+
+install(TARGETS adresar adresar-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS helpers EXPORT adresarTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES helpers/helpers.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/adresar)
+
+set(ADRESAR_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/adresar)
+install(EXPORT adresarTargets NAMESPACE adresar:: DESTINATION ${ADRESAR_CMAKE_DIR})
+configure_package_config_file(packaging/adresarConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/adresarConfig.cmake INSTALL_DESTINATION ${ADRESAR_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/adresarConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/adresarConfig.cmake
+  ${CMAKE_CURRENT_BINARY_DIR}/adresarConfigVersion.cmake DESTINATION ${ADRESAR_CMAKE_DIR})
+
+# The pkg-config file finds the prefix from where it lies, so that the tree can be moved.
+file(RELATIVE_PATH PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+string(REGEX REPLACE "/$" "" PC_TO_PREFIX "${PC_TO_PREFIX}")
+configure_file(packaging/adresar-helpers.pc.in ${CMAKE_CURRENT_BINARY_DIR}/adresar-helpers.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/adresar-helpers.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# Manual pages and the changelog, compressed as Debian wants them (without a time stamp, so
+# that the same sources give the same files).
+find_program(GZIP gzip)
+set(ADRESAR_MANUALS adresar.1 adresar-tool.1 adresar-helpers.3)
+if(GZIP AND NOT WIN32)
+  set(compressed)
+  foreach(page ${ADRESAR_MANUALS})
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
+      COMMAND ${GZIP} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/man/${page} > ${out}
+      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/man/${page} VERBATIM)
+    list(APPEND compressed ${out})
+    string(REGEX REPLACE ".*\\.([0-9])$" "\\1" section ${page})
+    install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  endforeach()
+  configure_file(packaging/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/changelog @ONLY)
+  add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+    COMMAND ${GZIP} -9nc ${CMAKE_CURRENT_BINARY_DIR}/changelog > ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog VERBATIM)
+  add_custom_target(manuals ALL DEPENDS ${compressed} ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+install(FILES README.md packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# ---- Packages -------------------------------------------------------------------------------
+set(CPACK_PACKAGE_NAME adresar)
+set(CPACK_PACKAGE_VENDOR "the adresar authors")
+set(CPACK_PACKAGE_CONTACT "the adresar authors <adresar@users.noreply.github.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console address book with a Czech interface")
+# Lines of at most 80 characters, as Debian's descriptions have them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "A console address book worked from the keyboard, with a Czech menu: entries"
+  "of ten fields, a walk through them with the arrow keys, and changes that"
+  "never lose an entry."
+  "adresar-tool lists and searches the book (case and diacritics ignored),"
+  "answers mutt's address queries, exports and imports vCard and CSV, and"
+  "checks the data files."
+  "The helper module for console programs (single keys, number parsing, text"
+  "building, screen, cursor and colour) comes as a static library with its"
+  "header, a CMake package and a pkg-config file.")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Folders of the package as Debian has them, whatever the umask of the one who builds it.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB)
+endif()
+include(CPack)
