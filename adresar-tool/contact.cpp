@@ -100,6 +100,25 @@ std::string one_line(std::string_view text, bool& changed) {
     return one_line(out, unchanged);  // the breaks at the ends have become spaces there
 }
 
+void make_one_line(std::string& text, bool& changed) {
+    const auto is_break = [](char ch) { return ch == '\r' || ch == '\n' || ch == '\t'; };
+    if (std::any_of(text.begin(), text.end(), is_break)) {
+        text = one_line(text, changed);
+        return;
+    }
+    // The usual case: at most spaces at the ends to take off, without a copy.
+    const std::size_t end = text.find_last_not_of(' ');
+    if (end == std::string::npos) {
+        text.clear();
+        return;
+    }
+    text.erase(end + 1);
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start > 0) {
+        text.erase(0, start);
+    }
+}
+
 std::string shown(std::string_view utf8) {
     std::string out(utf8);
     for (char& ch : out) {

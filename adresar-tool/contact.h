@@ -60,6 +60,8 @@ bool has_control(std::string_view text);
 // A value from elsewhere on one line: each line break (CR LF, CR or LF) and tab becomes a
 // space, and white space at the ends goes. changed tells whether a break or tab was there.
 std::string one_line(std::string_view text, bool& changed);
+// The same in place.
+void make_one_line(std::string& text, bool& changed);
 
 // Text for a terminal: each control character as "?", so that no field sends a command.
 std::string shown(std::string_view utf8);

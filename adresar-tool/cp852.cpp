@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -193,6 +195,17 @@ std::size_t utf8_to_cp852(std::string_view text, char* out, std::size_t room, Cp
     std::size_t count = 0;
     std::size_t at = 0;
     while (at < text.size()) {
+        // Eight ASCII bytes at once, where they all fit.
+        if (at + 8 <= text.size() && count + 8 <= room) {
+            std::uint64_t w;
+            std::memcpy(&w, text.data() + at, sizeof w);
+            if ((w & 0x8080808080808080ULL) == 0) {
+                std::memcpy(out + count, &w, sizeof w);
+                count += 8;
+                at += 8;
+                continue;
+            }
+        }
         const auto lead = static_cast<unsigned char>(text[at]);
         char byte = static_cast<char>(lead);
         if (lead < 0x80) {

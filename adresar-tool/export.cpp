@@ -92,6 +92,12 @@ class Sink {
         if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) {
             failed_ = true;
         }
+        // The disk starts on the first megabytes while the rest is made.
+        written_ += text.size();
+        if (!path_.empty() && written_ - ahead_ >= (1 << 20)) {
+            replacement_.write_ahead();
+            ahead_ = written_;
+        }
         text.clear();
         return !failed_;
     }
@@ -120,9 +126,11 @@ class Sink {
     platform::Replacement replacement_;
     std::FILE* stream_ = nullptr;
     bool failed_ = false;
+    std::size_t written_ = 0;
+    std::size_t ahead_ = 0;  // what write_ahead() was asked for
 };
 
-constexpr std::size_t write_at = 1 << 16;
+constexpr std::size_t write_at = 1 << 20;  // a megabyte a write
 
 // The UID into a buffer, without a string of its own.
 std::string_view uid_text(char (&buffer)[48], std::uint64_t hash, unsigned nth) {

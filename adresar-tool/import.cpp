@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <deque>
+#include <memory>
 
 #include "addressbook/data_file.h"
 #include "adresar-tool/book.h"
@@ -19,15 +19,67 @@
 
 namespace {
 
-// An entry read from the input.
-struct Incoming {
-    polozka record;
-    bool in_book = false;  // equal to an entry already in the book
+// The entries read, their texts packed one after another in chunks: about a third of the
+// records' size, so that memory grows with the input's texts. A record is made again from them
+// when it is written.
+class Entries {
+  public:
+    void add(const polozka& pol, std::uint64_t hash) {
+        constexpr std::size_t most = field_count + record_size;  // one entry at its largest
+        if (chunks_.empty() || chunks_.back().size() + most > chunk) {
+            chunks_.emplace_back();
+            chunks_.back().reserve(chunk);
+        }
+        std::string& pack = chunks_.back();
+        entries_.push_back({chunks_.size() - 1, pack.size(), hash, false});
+        for (std::size_t i = 0; i < field_count; ++i) {
+            const std::string_view text = stored_text(pol, i);
+            pack += static_cast<char>(text.size());  // at most 148
+            pack += text;
+        }
+    }
+    std::size_t size() const { return entries_.size(); }
+    std::uint64_t hash(std::size_t i) const { return entries_[i].hash; }
+    bool in_book(std::size_t i) const { return entries_[i].in_book; }
+    void set_in_book(std::size_t i, bool in) { entries_[i].in_book = in; }
+
+    // The entry's texts, the way stored_texts gives a record's.
+    RecordViews texts(std::size_t i) const {
+        RecordViews views;
+        const std::string& pack = chunks_[entries_[i].chunk];
+        std::size_t at = entries_[i].at;
+        for (std::size_t k = 0; k < field_count; ++k) {
+            const auto length = static_cast<unsigned char>(pack[at]);
+            views[k] = std::string_view(pack).substr(at + 1, length);
+            at += 1 + length;
+        }
+        return views;
+    }
+    // The record again: each text, its terminator, zero bytes after it.
+    polozka record(std::size_t i) const {
+        polozka pol{};
+        const RecordViews views = texts(i);
+        for (std::size_t k = 0; k < field_count; ++k) {
+            std::memcpy(field_text(pol, fields[k]), views[k].data(), views[k].size());
+        }
+        return pol;
+    }
+
+  private:
+    static constexpr std::size_t chunk = 1 << 20;
+    struct Entry {
+        std::size_t chunk;
+        std::size_t at;
+        std::uint64_t hash;
+        bool in_book;  // equal to an entry already in the book
+    };
+    std::vector<std::string> chunks_;
+    std::vector<Entry> entries_;
 };
 
 struct Input {
-    std::deque<Incoming> entries;  // grows without moving what it holds
-    long empty = 0;                // cards and rows that held nothing the book keeps
+    Entries entries;
+    long empty = 0;  // cards and rows that held nothing the book keeps
 };
 
 constexpr std::size_t piece_size = 1 << 16;
@@ -68,8 +120,8 @@ void take(Input& in, const Contact& c, Label label, std::vector<std::string>& wa
         ++in.empty;
         return;
     }
-    in.entries.emplace_back();
-    in.entries.back().record = record_of(c, warnings);
+    const polozka record = record_of(c, warnings);
+    in.entries.add(record, text_hash(record));
     if (!warnings.empty()) {
         const std::string where = label();
         for (const std::string& w : warnings) {
@@ -279,20 +331,17 @@ bool read_folder(const ImportRequest& request, const std::string& folder, Input&
 // are there twice on purpose come in twice. Memory grows with the input only.
 class Matcher {
   public:
-    explicit Matcher(std::deque<Incoming>& entries) : entries_(entries) {
-        index_.reserve(entries.size());
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            index_.emplace_back(text_hash(entries[i].record), i);
-        }
-        std::sort(index_.begin(), index_.end());
-    }
+    explicit Matcher(Entries& entries) : entries_(entries) {}
     bool operator()(std::int32_t, const polozka& pol) {
-        const std::uint64_t hash = text_hash(pol);
+        if (index_.empty() && entries_.size() > 0) {
+            index();  // at the book's first entry: an empty book needs no index
+        }
+        const RecordViews texts = stored_texts(pol);
+        const std::uint64_t hash = text_hash(texts);
         auto it = std::lower_bound(index_.begin(), index_.end(), std::pair{hash, std::size_t{0}});
         for (; it != index_.end() && it->first == hash; ++it) {
-            Incoming& e = entries_[it->second];
-            if (!e.in_book && same_texts(e.record, pol)) {
-                e.in_book = true;
+            if (!entries_.in_book(it->second) && entries_.texts(it->second) == texts) {
+                entries_.set_in_book(it->second, true);
                 return true;
             }
         }
@@ -300,13 +349,23 @@ class Matcher {
     }
 
   private:
-    std::deque<Incoming>& entries_;
+    void index() {
+        index_.reserve(entries_.size());
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            index_.emplace_back(entries_.hash(i), i);
+        }
+        std::sort(index_.begin(), index_.end());
+    }
+    Entries& entries_;
     std::vector<std::pair<std::uint64_t, std::size_t>> index_;  // sorted by hash
 };
 
-long new_entries(const std::deque<Incoming>& entries) {
-    return static_cast<long>(std::count_if(entries.begin(), entries.end(),
-                                           [](const Incoming& e) { return !e.in_book; }));
+long new_entries(const Entries& entries) {
+    long count = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        count += entries.in_book(i) ? 0 : 1;
+    }
+    return count;
 }
 
 bool room_for(std::int32_t records, long adding) {
@@ -373,8 +432,8 @@ int run_import(const ImportRequest& request) {
                    in.empty);
             return finish_output() ? exit_ok : exit_failure;
         }
-        for (Incoming& e : in.entries) {
-            e.in_book = false;  // the rewrite matches them afresh
+        for (std::size_t i = 0; i < in.entries.size(); ++i) {
+            in.entries.set_in_book(i, false);  // matched afresh under the lock
         }
     }
 
@@ -409,9 +468,10 @@ int run_import(const ImportRequest& request) {
                     return short_copy(false, f1, f2, written, records);
                 }
             }
-            for (const Incoming& e : in.entries) {
-                if (!e.in_book) {
-                    std::fwrite(&e.record, record_size, 1, f2.stream);
+            for (std::size_t i = 0; i < in.entries.size(); ++i) {
+                if (!in.entries.in_book(i)) {
+                    const polozka record = in.entries.record(i);
+                    std::fwrite(&record, record_size, 1, f2.stream);
                     ++written;
                 }
             }

@@ -222,9 +222,13 @@ struct Mapping {
     std::string text(const VcardProperty& p) {
         std::string out;
         unescape_into(out, decoded(p));
-        return one_line(out, broken_lines);
+        make_one_line(out, broken_lines);
+        return out;
     }
-    std::string line(const std::string& text) { return one_line(text, broken_lines); }
+    std::string line(std::string text) {
+        make_one_line(text, broken_lines);
+        return text;
+    }
 
     // The properties of a kind, the preferred ones first, the rest in their order.
     template <typename Each>
@@ -377,9 +381,11 @@ void map_address(Mapping& m, Contact& c) {
     }
     const char* names[] = {"P.O. box", "doplněk adresy", nullptr, "obec", "kraj", nullptr, "země"};
     std::string dropped;
-    for (std::size_t i = 0; i < 7; ++i) {
-        const std::string text =
-            names[i] != nullptr ? m.line(component(parts, count, i, ", ")) : "";
+    for (std::size_t i = 0; i < 7 && i < count; ++i) {
+        if (names[i] == nullptr || parts[i].empty()) {
+            continue;  // most cards: nothing there
+        }
+        const std::string text = m.line(component(parts, count, i, ", "));
         if (!text.empty()) {
             dropped += (dropped.empty() ? "" : ", ") + std::string(names[i]) + " " + text;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -50,6 +51,20 @@ bool is_encoding(std::string_view value) {
 }
 
 constexpr char bom[] = "\xEF\xBB\xBF";
+
+// BEGIN, END and VERSION: read whatever the caller keeps.
+bool structural(std::string_view name) {
+    switch (name.size()) {
+        case 3:
+            return name == "END";
+        case 5:
+            return name == "BEGIN";
+        case 7:
+            return name == "VERSION";
+        default:
+            return false;
+    }
+}
 
 }  // namespace
 
@@ -126,9 +141,123 @@ std::size_t run_length(std::string_view piece, std::size_t from,
 
 }  // namespace
 
+namespace {
+
+// What a byte is to a line's one scan: ordinary, the end of a head, or a byte that needs the
+// byte-by-byte way (in a head, or anywhere).
+enum : std::uint8_t { plain = 0, colon = 1, head_stop = 2, any_stop = 4, separator = 8 };
+constexpr std::array<std::uint8_t, 256> line_bytes = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 0x20; ++c) {
+        t[static_cast<std::size_t>(c)] = head_stop;
+    }
+    t['\t'] = plain;  // a tab is no control byte in a value
+    t['\0'] = t['\r'] = any_stop;
+    t['"'] = head_stop;
+    t[':'] = colon;
+    t[';'] = t['.'] = separator;
+    return t;
+}();
+
+}  // namespace
+
+int VcardReader::whole_line(std::string_view line) {
+    std::string_view body = line;
+    if (!body.empty() && body.back() == '\r') {
+        body.remove_suffix(1);
+    }
+    if (body.empty() || body[0] == ' ' || body[0] == '\t') {
+        return -1;  // a blank or folded line: byte by byte
+    }
+    // The head, byte by byte up to its colon: whether anything needs the byte-by-byte way.
+    std::size_t colon_at = std::string_view::npos;
+    bool simple = true;  // a head without a group or parameters
+    for (std::size_t i = 0; i < body.size() && i < head_bound; ++i) {
+        const std::uint8_t kind = line_bytes[static_cast<unsigned char>(body[i])];
+        if (kind == plain) {
+            continue;
+        }
+        if ((kind & (any_stop | head_stop)) != 0) {
+            return -1;  // a zero byte, a CR inside, quotes or control bytes in the head
+        }
+        if (kind == colon) {
+            colon_at = i;
+            break;
+        }
+        simple = false;  // a separator: a group or parameters
+    }
+    if (colon_at == std::string_view::npos) {
+        return -1;
+    }
+    // The value, eight bytes at a time: no zero byte and no CR in it.
+    {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t tops = 0x8080808080808080ULL;
+        std::size_t at = colon_at + 1;
+        for (; at + 8 <= body.size(); at += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, body.data() + at, sizeof w);
+            const std::uint64_t cr = w ^ (0x0D * ones);
+            if (((w - ones) & ~w & tops) != 0 || ((cr - ones) & ~cr & tops) != 0) {
+                return -1;
+            }
+        }
+        for (; at < body.size(); ++at) {
+            if (body[at] == '\0' || body[at] == '\r') {
+                return -1;
+            }
+        }
+    }
+    const std::string_view head = body.substr(0, colon_at);
+    const std::size_t colon = colon_at;
+    // A new logical line, as start_physical_line begins one.
+    if (open_ && !flush()) {
+        return 0;
+    }
+    open_ = true;
+    in_quotes_ = false;
+    property_.group.clear();
+    property_.name.clear();
+    property_.params.clear();
+    property_.value.clear();
+    property_.cut = false;
+    property_.line = line_;
+    head_.assign(head);
+    if (!parse_head(simple)) {
+        return 0;
+    }
+    if (mode_ == Mode::value) {
+        const std::string_view value = body.substr(colon + 1);
+        const std::size_t room = value_bound - property_.value.size();
+        property_.value.append(value.data(), value.size() < room ? value.size() : room);
+        property_.cut = value.size() > room;
+    }
+    at_line_start_ = false;
+    line_empty_ = false;
+    last_ = body.back();
+    return end_of_physical_line() ? 1 : 0;
+}
+
 bool VcardReader::feed(std::string_view piece) {
     std::size_t i = 0;
     while (i < piece.size()) {
+        // A whole line at once where it is an ordinary one and all of it is here.
+        if (at_line_start_ && !stopped_ && !first_bytes_ && !probing_ && !soft_break_ &&
+            !in_base64_21()) {
+            const char* start = piece.data() + i;
+            if (const void* end = std::memchr(start, '\n', piece.size() - i)) {
+                const std::size_t length =
+                    static_cast<std::size_t>(static_cast<const char*>(end) - start);
+                const int taken = whole_line(std::string_view(start, length));
+                if (taken == 0) {
+                    return false;
+                }
+                if (taken == 1) {
+                    i += length + 1;
+                    continue;
+                }
+            }
+        }
         // Inside a line, a run of ordinary bytes at once.
         if (!stopped_ && !first_bytes_ && !at_line_start_ && !probing_) {
             if (mode_ != Mode::head) {
@@ -155,7 +284,16 @@ bool VcardReader::feed(std::string_view piece) {
                 }
             }
         }
-        if (!byte(piece[i])) {
+        // A line's end, CR LF or LF, without the byte-wise way.
+        const char ch = piece[i];
+        if (!stopped_ && !first_bytes_ && !probing_ && (ch == '\r' || ch == '\n')) {
+            ++i;
+            if (ch == '\n' && !end_of_physical_line()) {
+                return false;
+            }
+            continue;
+        }
+        if (!byte(ch)) {
             return false;
         }
         ++i;
@@ -360,7 +498,24 @@ std::string_view next_part(std::string_view& rest) {
 
 }  // namespace
 
-bool VcardReader::parse_head() {
+bool VcardReader::parse_head(bool simple) {
+    if (simple || head_.find_first_of(";.\"") == std::string::npos) {
+        // The usual head: a name alone, without a group or parameters.
+        const std::string_view name = trimmed(head_);
+        if (name.empty() || !std::all_of(name.begin(), name.end(), name_character)) {
+            return fail("neplatný název vlastnosti „" + std::string(name.substr(0, 64)) +
+                            "“, nejde o vCard",
+                        property_.line);
+        }
+        property_.name.assign(name);
+        for (char& ch : property_.name) {
+            ch = upper(ch);
+        }
+        qp_ = false;
+        base64_ = false;
+        mode_ = structural(property_.name) || keep_(property_.name) ? Mode::value : Mode::skip;
+        return true;
+    }
     std::string_view rest = head_;
     std::string_view name = next_part(rest);
     const std::size_t dot = name.rfind('.');
@@ -405,11 +560,7 @@ bool VcardReader::parse_head() {
     const std::string_view encoding = property_.param("ENCODING");
     qp_ = equal_ignoring_case(encoding, "QUOTED-PRINTABLE");
     base64_ = equal_ignoring_case(encoding, "BASE64") || equal_ignoring_case(encoding, "B");
-    const std::string_view name_read = property_.name;
-    const bool structural = name_read == std::string_view("BEGIN") ||
-                            name_read == std::string_view("END") ||
-                            name_read == std::string_view("VERSION");
-    mode_ = structural || keep_(property_.name) ? Mode::value : Mode::skip;
+    mode_ = structural(property_.name) || keep_(property_.name) ? Mode::value : Mode::skip;
     return true;
 }
 
@@ -423,7 +574,7 @@ bool VcardReader::flush() {
         return fail("řádek bez dvojtečky, nejde o vCard", property_.line);
     }
     const std::string_view name = property_.name;
-    if (name == std::string_view("BEGIN")) {
+    if (name.size() == 5 && name == std::string_view("BEGIN")) {
         if (!equal_ignoring_case(trimmed(property_.value), "VCARD")) {
             return fail(
                 "BEGIN:" + std::string(trimmed(property_.value).substr(0, 32)) + " nezačíná vCard",
@@ -447,7 +598,7 @@ bool VcardReader::flush() {
                                                     : "text mimo kartu (před BEGIN:VCARD)",
                     property_.line);
     }
-    if (name == std::string_view("END")) {
+    if (name.size() == 3 && name == std::string_view("END")) {
         in_card_ = false;
         current_.properties.resize(kept_);
         if (!card_(current_)) {
@@ -456,7 +607,7 @@ bool VcardReader::flush() {
         }
         return true;
     }
-    if (name == std::string_view("VERSION")) {
+    if (name.size() == 7 && name == std::string_view("VERSION")) {
         current_.version = std::string(trimmed(property_.value));
         return true;
     }

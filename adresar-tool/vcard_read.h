@@ -56,10 +56,14 @@ class VcardReader {
   private:
     enum class Mode { head, value, skip };
     bool byte(char ch);
+    // A whole physical line (without its LF) taken at once: 1 when taken, 0 when it failed, -1
+    // when it must go byte by byte.
+    int whole_line(std::string_view line);
     bool end_of_physical_line();
     bool start_physical_line(char ch);
     bool byte_after_start(char ch);
-    bool parse_head();
+    // simple: the head is known to hold a name alone.
+    bool parse_head(bool simple = false);
     bool flush();
     bool fail(std::string why, std::size_t line = 0);
     bool in_base64_21() const;

@@ -33,11 +33,15 @@ void append_folded(std::string& out, std::string_view line) {
 
 // Ends the content line that starts at line_start in out: folded where it is too long, then
 // CRLF. Most lines are short, and are written in place without a copy.
-void end_line(std::string& out, std::size_t line_start) {
+void fold_tail(std::string& out, std::size_t line_start) {
+    const std::string line = out.substr(line_start);
+    out.resize(line_start);
+    append_folded(out, line);
+}
+
+inline void end_line(std::string& out, std::size_t line_start) {
     if (out.size() - line_start > fold_width) [[unlikely]] {
-        const std::string line = out.substr(line_start);
-        out.resize(line_start);
-        append_folded(out, line);
+        fold_tail(out, line_start);
     }
     out.append("\r\n", 2);
 }

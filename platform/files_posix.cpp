@@ -210,6 +210,15 @@ FileResult Replacement::begin(const char* name) {
     return file_ok();
 }
 
+void Replacement::write_ahead() {
+#ifdef __linux__
+    if (stream_ != nullptr && std::fflush(stream_) == 0) {
+        // Failures show at the sync of commit(), which waits for all of it.
+        (void)sync_file_range(fileno(stream_), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+#endif
+}
+
 FileResult Replacement::commit() {
     FileResult synced = sync_stream(stream_, temporary_.c_str());
     if (!synced.ok) {

@@ -234,6 +234,8 @@ FileResult Replacement::begin(const char* name) {
     return file_ok();
 }
 
+void Replacement::write_ahead() {}
+
 FileResult Replacement::commit() {
     FileResult synced = sync_stream(stream_, temporary_.c_str());
     if (!synced.ok) {

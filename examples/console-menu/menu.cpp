@@ -15,7 +15,7 @@ constexpr int item_count = 3;
 
 constexpr std::uint8_t key_enter = 13;
 constexpr std::uint8_t key_esc = 27;
-constexpr std::uint8_t key_up = 72;    // second codes of the arrows
+constexpr std::uint8_t key_up = 72;  // second codes of the arrows
 constexpr std::uint8_t key_down = 80;
 
 // Every item on its own row, the chosen one bright white on blue.
