@@ -3,6 +3,7 @@
 # make fuzz  run every fuzz target for FUZZ_SECONDS seconds each (make fuzz FUZZ_SECONDS=600)
 # make windows  cross-build the Windows executables and unit tests into build-windows/
 # make bench build, then run the rewrite benchmark (not part of make test)
+# make bench-tool  adresar-tool against abook: export, import, mutt query; a plot
 # make build-types  build everything in every standard build type with GCC and with Clang
 # make install [PREFIX=/usr/local] [DESTDIR=...]  build and install both programs, the helper
 #            module (library, header, CMake and pkg-config files) and the manual pages
@@ -30,6 +31,15 @@ build: deps
 
 run: build
 	@$(ROOT)build/adresar
+
+# adresar-tool beside abook on books of 1,000 to 32,766 entries: figures and a plot in
+# bench/results (not part of make test).
+.PHONY: bench-tool
+bench-tool: deps
+	@cmake -S $(ROOT) -B $(ROOT)build-bench -DCMAKE_BUILD_TYPE=Release -DADRESAR_TESTS=OFF \
+	  -DADRESAR_BENCH=OFF >/dev/null
+	@cmake --build $(ROOT)build-bench -j $(JOBS) --target adresar-tool
+	@python3 $(ROOT)bench/tool_bench.py --tool $(ROOT)build-bench/adresar-tool --out $(ROOT)bench/results
 
 .PHONY: bench
 bench: deps
@@ -105,4 +115,4 @@ windows:
 
 clean:
 	rm -rf $(ROOT)build $(ROOT)build-test $(ROOT)build-asan $(ROOT)build-windows $(ROOT)build-fuzz \
-	  $(ROOT)build-types $(ROOT)build-deb
+	  $(ROOT)build-types $(ROOT)build-deb $(ROOT)build-bench

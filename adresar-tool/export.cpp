@@ -130,7 +130,7 @@ class Sink {
     std::size_t ahead_ = 0;  // what write_ahead() was asked for
 };
 
-constexpr std::size_t write_at = 1 << 20;  // a megabyte a write
+constexpr std::size_t write_at = 1 << 16;
 
 // The UID into a buffer, without a string of its own.
 std::string_view uid_text(char (&buffer)[48], std::uint64_t hash, unsigned nth) {
