@@ -10,6 +10,7 @@ run from there.
 
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -26,6 +27,8 @@ DEB = os.environ.get("ADRESAR_DEB") or next(iter(sorted(glob.glob(
     os.path.join(ROOT, "build-deb", "adresar_*.deb")))), "")
 EXAMPLE = os.path.join(ROOT, "examples", "console-menu")
 MANUALS = ["adresar.1", "adresar-tool.1", "adresar-helpers.3"]
+with open(os.path.join(ROOT, "CMakeLists.txt")) as cmake_lists:
+    VERSION = re.search(r"project\(adresar VERSION ([0-9.]+)", cmake_lists.read()).group(1)
 
 
 def run(argv, **kw):
@@ -109,7 +112,7 @@ class Installed(unittest.TestCase):
 
     def test_the_installed_programs_run_from_the_prefix(self):
         done = run([os.path.join(self.prefix, "bin", "adresar-tool"), "--version"])
-        self.assertEqual(done.stdout, "adresar-tool 1.0.0\n")
+        self.assertEqual(done.stdout, f"adresar-tool {VERSION}\n")
         save_an_entry(self, os.path.join(self.prefix, "bin", "adresar"), self.tmp)
 
 
