@@ -47,11 +47,15 @@ bool CsvReader::fail(std::string why) {
     return false;
 }
 
-bool CsvReader::emit() {
+void CsvReader::end_field() {
     current_.fields.push_back(std::move(field_));
     current_.cut.push_back(field_cut_);
     field_.clear();
     field_cut_ = false;
+}
+
+bool CsvReader::emit() {
+    end_field();
     const bool go_on = row_(current_);
     current_ = Row{};
     row_open_ = false;
@@ -91,10 +95,7 @@ bool CsvReader::feed(std::string_view piece) {
                 if (ch == '"' && state_ == State::field_start) {
                     state_ = State::quoted;
                 } else if (ch == ',') {
-                    current_.fields.push_back(std::move(field_));
-                    current_.cut.push_back(field_cut_);
-                    field_.clear();
-                    field_cut_ = false;
+                    end_field();
                     state_ = State::field_start;
                 } else if (ch == '\r') {
                     state_ = State::after_cr;
@@ -124,10 +125,7 @@ bool CsvReader::feed(std::string_view piece) {
                     add('"');
                     state_ = State::quoted;
                 } else if (ch == ',') {
-                    current_.fields.push_back(std::move(field_));
-                    current_.cut.push_back(field_cut_);
-                    field_.clear();
-                    field_cut_ = false;
+                    end_field();
                     state_ = State::field_start;
                 } else if (ch == '\r') {
                     state_ = State::after_cr;

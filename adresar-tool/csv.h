@@ -33,6 +33,7 @@ class CsvReader {
     std::size_t error_line() const { return error_line_; }
 
   private:
+    void end_field();
     bool emit();
     bool fail(std::string why);
     void add(char ch);

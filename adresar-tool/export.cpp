@@ -92,12 +92,6 @@ class Sink {
         if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) {
             failed_ = true;
         }
-        // The disk starts on the first megabytes while the rest is made.
-        written_ += text.size();
-        if (!path_.empty() && written_ - ahead_ >= (1 << 20)) {
-            replacement_.write_ahead();
-            ahead_ = written_;
-        }
         text.clear();
         return !failed_;
     }
@@ -113,7 +107,8 @@ class Sink {
             return fail(
                 platform::file_failure(platform::FileStep::write, replacement_.temporary_name()));
         }
-        const platform::FileResult committed = replacement_.commit();
+        // Replaced in one step; not forced to the disk: an export is a copy, the book is safe.
+        const platform::FileResult committed = replacement_.commit(false);
         return committed.ok || fail(committed);
     }
 
@@ -126,8 +121,6 @@ class Sink {
     platform::Replacement replacement_;
     std::FILE* stream_ = nullptr;
     bool failed_ = false;
-    std::size_t written_ = 0;
-    std::size_t ahead_ = 0;  // what write_ahead() was asked for
 };
 
 constexpr std::size_t write_at = 1 << 16;

@@ -34,10 +34,10 @@ void czech_labels(CLI::App& app) {
     f->label("SUBCOMMAND", "PŘÍKAZ");
     f->label("SUBCOMMANDS", "PŘÍKAZY");
     f->label("Positionals", "Argumenty");
-    f->label("REQUIRED", "povinné");
+    f->label("REQUIRED", "");  // the usage line shows what is required
     f->label("Excludes", "Vylučuje");
     f->label("Needs", "Vyžaduje");
-    f->column_width(28);
+    f->column_width(24);
 }
 
 // A usage error in Czech, where the parser's own words are English.
@@ -70,55 +70,46 @@ int main(int argc, char** argv) {
     std::vector<std::string> args = platform::arguments(argc, argv);
 
     CLI::App app{
-        "Vypíše a prohledá adresář, odpoví poštovnímu programu na dotaz po adrese, "
-        "vyveze a doveze vCard a CSV a zkontroluje datové soubory adresáře "
-        "(adresar.dat a adresar.bak).",
+        "Vypíše a prohledá adresář, odpoví poštovnímu programu na dotaz po adrese,\n"
+        "vyveze a doveze vCard a CSV a zkontroluje datové soubory adresar.dat\n"
+        "a adresar.bak.",
         "adresar-tool"};
     czech_labels(app);
-    app.set_help_flag("-h,--help", "Vypíše nápovědu (i k příkazu: adresar-tool PŘÍKAZ --help)");
+    app.option_defaults()->group("Volby");
+    app.set_help_flag("-h,--help", "Vypíše nápovědu (i k příkazu)");
     app.set_version_flag("--version", std::string("adresar-tool ") + ADRESAR_VERSION,
                          "Vypíše verzi");
     app.require_subcommand(1);
     app.fallthrough();
     Request r;
-    app.add_option("-C", r.folder, "Složka s adresar.dat (jinak aktuální složka), jako make -C")
-        ->type_name("SLOŽKA");
+    app.add_option("-C", r.folder, "Složka s adresar.dat (jinak aktuální)")->type_name("DIR");
     app.footer(
-        "Návratový kód: 0 úspěch, 1 nic nenalezeno nebo check našel problém, "
-        "2 chybné použití nebo soubor, který nelze číst či zapsat.");
+        "Návratový kód: 0 úspěch, 1 nic nenalezeno nebo check našel problém,\n"
+        "2 chybné použití nebo soubor, který nelze číst či zapsat.\n"
+        "Podrobně: man adresar-tool");
 
-    CLI::App* list = app.add_subcommand("list",
-                                        "Jeden řádek na položku: číslo, jméno, e-mail, "
-                                        "telefon, mobil (oddělené tabulátory)");
-    CLI::App* find = app.add_subcommand(
-        "find",
-        "Položky, v nichž se každé SLOVO vyskytuje v některém poli (velikost písmen a "
-        "diakritika nerozhodují)");
-    find->add_option("SLOVO", r.words, "Hledaná slova")->required();
-    CLI::App* mutt = app.add_subcommand(
-        "mutt-query", "Odpověď na query_command programů mutt a neomutt: adresa, jméno, ostatní");
-    mutt->add_option("SLOVO", r.words, "Hledaná slova")->required();
-    CLI::App* exp = app.add_subcommand("export", "Vyveze všechny položky v pořadí podle čísla");
-    exp->add_option("--format", r.format, "vcard (3.0, výchozí), vcard4 (4.0) nebo csv")
-        ->type_name("FORMÁT");
+    CLI::App* list = app.add_subcommand("list", "Řádek na položku, pole oddělená tabulátory");
+    CLI::App* find = app.add_subcommand("find", "Položky se všemi slovy; na diakritice nezáleží");
+    find->add_option("WORD", r.words, "Hledaná slova")->required()->type_name("");
+    CLI::App* mutt = app.add_subcommand("mutt-query", "Odpověď na query_command muttu");
+    mutt->add_option("WORD", r.words, "Hledaná slova")->required()->type_name("");
+    CLI::App* exp = app.add_subcommand("export", "Vyveze všechny položky do vCard nebo CSV");
+    exp->add_option("--format", r.format, "vcard (3.0, výchozí), vcard4 nebo csv")
+        ->type_name("FORMAT");
     CLI::Option* output =
-        exp->add_option("--output", r.output, "Do souboru (jinak na standardní výstup)")
-            ->type_name("SOUBOR");
+        exp->add_option("--output", r.output, "Do souboru (jinak na výstup)")->type_name("FILE");
     CLI::Option* vdir =
-        exp->add_option("--vdir", r.vdir, "Do složky, jeden soubor UID.vcf na kartu")
-            ->type_name("SLOŽKA");
+        exp->add_option("--vdir", r.vdir, "Do složky, soubor UID.vcf na kartu")->type_name("DIR");
     output->excludes(vdir);
-    CLI::App* imp =
-        app.add_subcommand("import", "Doveze karty vCard (2.1, 3.0, 4.0) nebo CSV; vše, nebo nic");
-    imp->add_option("--format", r.format, "vcard nebo csv (jinak podle obsahu souboru)")
-        ->type_name("FORMÁT");
+    CLI::App* imp = app.add_subcommand("import", "Doveze vCard nebo CSV; vše, nebo nic");
+    imp->add_option("--format", r.format, "vcard nebo csv (jinak podle souboru)")
+        ->type_name("FORMAT");
     imp->add_flag("--dry-run", r.dry_run, "Jen vypíše, co by se stalo; nic nemění");
-    imp->add_option("SOUBOR", r.files, "Soubory, složky vdir, nebo - pro standardní vstup")
-        ->required();
-    CLI::App* check =
-        app.add_subcommand("check", "Zkontroluje adresar.dat a adresar.bak; nic nemění");
+    imp->add_option("FILE", r.files, "Soubory, složky vdir, - je vstup")->required()->type_name("");
+    CLI::App* check = app.add_subcommand("check", "Zkontroluje datové soubory; nic nemění");
     for (CLI::App* sub : {list, find, mutt, exp, imp, check}) {
         sub->group("Příkazy");
+        sub->get_help_ptr()->group("Volby");
     }
 
     std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);

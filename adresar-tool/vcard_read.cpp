@@ -214,14 +214,7 @@ int VcardReader::whole_line(std::string_view line) {
     if (open_ && !flush()) {
         return 0;
     }
-    open_ = true;
-    in_quotes_ = false;
-    property_.group.clear();
-    property_.name.clear();
-    property_.params.clear();
-    property_.value.clear();
-    property_.cut = false;
-    property_.line = line_;
+    begin_property();
     head_.assign(head);
     if (!parse_head(simple)) {
         return 0;
@@ -412,10 +405,17 @@ bool VcardReader::start_physical_line(char ch) {
     if (open_ && !flush()) {
         return false;
     }
+    begin_property();
+    head_.clear();
+    return byte_after_start(ch);
+}
+
+void VcardReader::begin_property() {
     open_ = true;
     mode_ = Mode::head;
-    head_.clear();
     in_quotes_ = false;
+    qp_ = false;
+    base64_ = false;
     // Emptied, not made anew: a property that was not kept leaves its room for the next.
     property_.group.clear();
     property_.name.clear();
@@ -423,9 +423,6 @@ bool VcardReader::start_physical_line(char ch) {
     property_.value.clear();
     property_.cut = false;
     property_.line = line_;
-    qp_ = false;
-    base64_ = false;
-    return byte_after_start(ch);
 }
 
 bool VcardReader::byte_after_start(char ch) {

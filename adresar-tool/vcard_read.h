@@ -62,6 +62,8 @@ class VcardReader {
     bool end_of_physical_line();
     bool start_physical_line(char ch);
     bool byte_after_start(char ch);
+    // A new logical line: its property emptied, at line_.
+    void begin_property();
     // simple: the head is known to hold a name alone.
     bool parse_head(bool simple = false);
     bool flush();

@@ -17,6 +17,8 @@ from ptyrun import ADRESAR, ENTER, MENU, Session  # noqa: E402
 
 STRACE = shutil.which("strace") or "strace"
 E = [record(*entry(n)) for n in range(1, 4)]
+# LeakSanitizer cannot work in a traced process; the sanitizer build runs here without it.
+TRACED_ENV = {"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"}
 OPEN_RE = re.compile(r'openat\([^,]+, "([^"]+)", ([^,)]+)(?:, (0\d+))?\)')
 
 
@@ -27,7 +29,7 @@ def mode(path):
 class Modes(FolderTest):
     def run_change(self, op, argv=None):
         """An add of one entry, or the delete of the first entry, through the menu."""
-        with Session(argv or [ADRESAR], cwd=self.dir) as s:
+        with Session(argv or [ADRESAR], cwd=self.dir, env=TRACED_ENV if argv else None) as s:
             s.expect(MENU)
             if op == "add":
                 s.send(b"1")

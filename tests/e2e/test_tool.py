@@ -334,7 +334,7 @@ class Failures(ToolTest):
             (["frobnicate"], 2, "neznámý příkaz: frobnicate"),
             (["list", "extra"], 2, "nečekaný argument: extra"),
             ([], 2, "chybí příkaz"),
-            (["find"], 2, "chybí argument SLOVO"),
+            (["find"], 2, "chybí argument WORD"),
             (["export", "--format", "xml"], 2, "neznámý formát xml"),
             (["export", "--output", "a", "--vdir", "b"], 2, "--output a --vdir nelze použít zároveň"),
             (["-C", "/nonexistent", "list"], 2, "nelze přejít do složky /nonexistent: No such file"),
