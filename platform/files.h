@@ -76,12 +76,10 @@ class Replacement {
     FileResult begin(const char* name);
     std::FILE* stream() const { return stream_; }
     const char* temporary_name() const { return temporary_.c_str(); }
-    // Starts putting what was written so far on the disk, without waiting for it, so that the
-    // sync of commit() has less left to wait for. (A hint: where the system has no such call,
-    // nothing happens.)
-    void write_ahead();
-    // Syncs the new content, renames it over the file and syncs the folder.
-    FileResult commit();
+    // Syncs the new content, renames it over the file and syncs the folder. With durable false
+    // (a copy of data kept elsewhere, such as an export), the rename alone: the file is still
+    // replaced in one step, but a crash may lose it.
+    FileResult commit(bool durable = true);
 
   private:
     std::FILE* stream_ = nullptr;

@@ -210,19 +210,14 @@ FileResult Replacement::begin(const char* name) {
     return file_ok();
 }
 
-void Replacement::write_ahead() {
-#ifdef __linux__
-    if (stream_ != nullptr && std::fflush(stream_) == 0) {
-        // Failures show at the sync of commit(), which waits for all of it.
-        (void)sync_file_range(fileno(stream_), 0, 0, SYNC_FILE_RANGE_WRITE);
-    }
-#endif
-}
-
-FileResult Replacement::commit() {
-    FileResult synced = sync_stream(stream_, temporary_.c_str());
-    if (!synced.ok) {
-        return synced;
+FileResult Replacement::commit(bool durable) {
+    if (durable) {
+        FileResult synced = sync_stream(stream_, temporary_.c_str());
+        if (!synced.ok) {
+            return synced;
+        }
+    } else if (std::fflush(stream_) != 0 || std::ferror(stream_)) {
+        return file_failure(FileStep::write, temporary_.c_str());
     }
     const int closed = std::fclose(stream_);
     stream_ = nullptr;
@@ -234,7 +229,7 @@ FileResult Replacement::commit() {
     }
     temporary_.clear();
     // The rename is durable only once the folder is synced.
-    return sync_folder(target_);
+    return durable ? sync_folder(target_) : file_ok();
 }
 
 // ---- Single steps -------------------------------------------------------------------------

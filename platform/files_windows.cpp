@@ -234,12 +234,14 @@ FileResult Replacement::begin(const char* name) {
     return file_ok();
 }
 
-void Replacement::write_ahead() {}
-
-FileResult Replacement::commit() {
-    FileResult synced = sync_stream(stream_, temporary_.c_str());
-    if (!synced.ok) {
-        return synced;
+FileResult Replacement::commit(bool durable) {
+    if (durable) {
+        FileResult synced = sync_stream(stream_, temporary_.c_str());
+        if (!synced.ok) {
+            return synced;
+        }
+    } else if (std::fflush(stream_) != 0 || std::ferror(stream_)) {
+        return file_failure(FileStep::write, temporary_.c_str());
     }
     const int closed = std::fclose(stream_);
     stream_ = nullptr;
