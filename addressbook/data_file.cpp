@@ -86,6 +86,11 @@ struct BackupRestore {
 
 }  // namespace
 
+bool open_data_file(bool mid_line, named_file& f) {
+    f.name = data_file_name;
+    return !reported(mid_line, platform::open_for_reading(f.name, f.stream));
+}
+
 std::int32_t file_size(named_file& f) {
     const long position = std::ftell(f.stream);
     if (position < 0 || std::fseek(f.stream, 0, SEEK_END) != 0) {
@@ -215,8 +220,7 @@ bool rewrite_data_file(bool mid_line, const accept_change& accept, const write_c
     }
     named_file f1{data_file_name, nullptr};
     StreamCloser close_f1{f1};
-    if (reported(mid_line, platform::open_for_reading(data_file_name, f1.stream)) ||
-        reported(mid_line, backup.take_mode_of(data_file_name))) {
+    if (!open_data_file(mid_line, f1) || reported(mid_line, backup.take_mode_of(data_file_name))) {
         return false;
     }
     std::int32_t records = 0;

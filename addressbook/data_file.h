@@ -8,6 +8,10 @@
 
 #include "addressbook/polozka.h"
 
+// Opens the data file for reading into f. A missing file is no failure: the stream is then null
+// (an empty address book). False, with the failure reported, when it cannot be opened.
+bool open_data_file(bool mid_line, named_file& f);
+
 // The file's length in bytes; the stream's position is unchanged. -1 when a seek or a tell
 // fails (errno says why). A file larger than the 32-bit range counts as its largest value.
 std::int32_t file_size(named_file& f);

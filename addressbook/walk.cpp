@@ -4,7 +4,6 @@
 #include "addressbook/menu.h"
 #include "helpers/helpers.h"
 #include "platform/console.h"
-#include "platform/files.h"
 
 namespace {
 
@@ -16,14 +15,7 @@ constexpr std::uint8_t key_down = 80;  // also the letter P
 }  // namespace
 
 bool open_walk(named_file& f, std::int16_t& last) {
-    f.name = data_file_name;
-    const platform::FileResult opened = platform::open_for_reading(f.name, f.stream);
-    if (!opened.ok) {
-        show_message(false, "Chyba: nelze otevrit %s: %s", opened.path.c_str(),
-                     opened.reason.c_str());
-        return false;
-    }
-    if (f.stream == nullptr) {
+    if (!open_data_file(false, f) || f.stream == nullptr) {
         return false;
     }
     // A file that cannot be measured is not an empty book: it is reported, not walked.

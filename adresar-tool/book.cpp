@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "addressbook/data_file.h"
-#include "platform/files.h"
 
 bool for_each_entry_in(named_file& f,
                        const std::function<bool(std::int32_t slot, const polozka& pol)>& each) {
@@ -30,10 +29,7 @@ bool for_each_entry_in(named_file& f,
 
 bool for_each_entry(const std::function<bool(std::int32_t slot, const polozka& pol)>& each) {
     named_file f{data_file_name, nullptr};
-    const platform::FileResult opened = platform::open_for_reading(f.name, f.stream);
-    if (!opened.ok) {
-        show_message(false, "Chyba: nelze otevrit %s: %s", opened.path.c_str(),
-                     opened.reason.c_str());
+    if (!open_data_file(false, f)) {
         return false;
     }
     if (f.stream == nullptr) {

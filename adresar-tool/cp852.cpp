@@ -49,10 +49,6 @@ constexpr char32_t replacement = 0xFFFD;
 
 }  // namespace
 
-char32_t cp852_char(unsigned char byte) {
-    return byte < 128 ? byte : upper_half[byte - 128];
-}
-
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);

@@ -6,9 +6,6 @@
 #include <string>
 #include <string_view>
 
-// The Unicode character of a code page 852 byte (every byte has one).
-char32_t cp852_char(unsigned char byte);
-
 // Code page 852 text as UTF-8.
 std::string cp852_to_utf8(std::string_view text);
 // The same, appended to out.

@@ -65,6 +65,24 @@ bool CsvReader::emit() {
     return go_on;
 }
 
+int CsvReader::separator(char ch) {
+    if (ch == ',') {
+        end_field();
+        state_ = State::field_start;
+        return 1;
+    }
+    if (ch == '\r') {
+        state_ = State::after_cr;
+        return 1;
+    }
+    if (ch == '\n') {
+        ++line_;
+        state_ = State::field_start;
+        return emit() ? 1 : 0;
+    }
+    return -1;
+}
+
 bool CsvReader::feed(std::string_view piece) {
     for (const char ch : piece) {
         if (stopped_) {
@@ -77,15 +95,12 @@ bool CsvReader::feed(std::string_view piece) {
         if (ch == '\0') {
             return fail("binární data (bajt 0)");
         }
+        int separated = -1;
         switch (state_) {
             case State::after_cr:
                 if (ch == '\n') {
-                    ++line_;
-                    state_ = State::field_start;
-                    if (!emit()) {
-                        return false;
-                    }
-                    continue;
+                    separated = separator(ch);
+                    break;
                 }
                 add('\r');  // a lone CR inside a field is kept
                 state_ = State::unquoted;
@@ -94,18 +109,7 @@ bool CsvReader::feed(std::string_view piece) {
             case State::field_start:
                 if (ch == '"' && state_ == State::field_start) {
                     state_ = State::quoted;
-                } else if (ch == ',') {
-                    end_field();
-                    state_ = State::field_start;
-                } else if (ch == '\r') {
-                    state_ = State::after_cr;
-                } else if (ch == '\n') {
-                    ++line_;
-                    state_ = State::field_start;
-                    if (!emit()) {
-                        return false;
-                    }
-                } else {
+                } else if ((separated = separator(ch)) < 0) {
                     add(ch);  // a quote inside an unquoted field is kept as it is
                     state_ = State::unquoted;
                 }
@@ -124,21 +128,13 @@ bool CsvReader::feed(std::string_view piece) {
                 if (ch == '"') {
                     add('"');
                     state_ = State::quoted;
-                } else if (ch == ',') {
-                    end_field();
-                    state_ = State::field_start;
-                } else if (ch == '\r') {
-                    state_ = State::after_cr;
-                } else if (ch == '\n') {
-                    ++line_;
-                    state_ = State::field_start;
-                    if (!emit()) {
-                        return false;
-                    }
-                } else {
+                } else if ((separated = separator(ch)) < 0) {
                     return fail("za uzavírací uvozovkou pole následuje další text");
                 }
                 break;
+        }
+        if (separated == 0) {
+            return false;  // the row was refused
         }
     }
     return !stopped_;

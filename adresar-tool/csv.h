@@ -34,6 +34,9 @@ class CsvReader {
 
   private:
     void end_field();
+    // A comma, CR or LF after a field: the field's end, or the row's. -1 when ch is none of
+    // them; otherwise whether the reading goes on.
+    int separator(char ch);
     bool emit();
     bool fail(std::string why);
     void add(char ch);

@@ -408,25 +408,6 @@ bool wanted_property(std::string_view name) {
     return kind_of(name) != Kind::other;
 }
 
-std::vector<std::string> split_escaped(std::string_view value, char separator) {
-    std::vector<std::string> parts;
-    for (;;) {
-        std::array<std::string_view, 2> one;
-        const std::size_t n = split_views(value, separator, one);
-        parts.emplace_back(one[0]);
-        if (n < 2) {
-            return parts;
-        }
-        value = one[1];
-    }
-}
-
-std::string unescaped(std::string_view value) {
-    std::string out;
-    unescape_into(out, value);
-    return out;
-}
-
 std::string decoded_value(const VcardProperty& p, std::vector<std::string>& warnings) {
     std::string bytes;
     const std::string_view encoding = p.param("ENCODING");

@@ -18,10 +18,3 @@ Contact contact_of_card(const VcardCard& card, std::vector<std::string>& warning
 
 // A value decoded: quoted-printable or base64 as its ENCODING says, from its CHARSET to UTF-8.
 std::string decoded_value(const VcardProperty& p, std::vector<std::string>& warnings);
-
-// Splits a structured value at its unescaped separators (";" between components, "," between
-// the values of one), without unescaping.
-std::vector<std::string> split_escaped(std::string_view value, char separator);
-
-// A text value unescaped: \\ \, \; \: and \n (or \N, a line break).
-std::string unescaped(std::string_view value);

@@ -183,13 +183,6 @@ bool is_own_file_name(std::string_view name, std::uint64_t& hash, unsigned& nth)
     return nth >= 2;
 }
 
-std::string join_street(const std::string& adresa, const std::string& cp) {
-    if (adresa.empty() || cp.empty()) {
-        return adresa + cp;
-    }
-    return adresa + " " + cp;
-}
-
 void split_street(std::string_view street, std::string& adresa, std::string& cp) {
     std::string_view a;
     std::string_view c;

@@ -18,8 +18,6 @@ std::size_t format_uid(char (&buffer)[48], std::uint64_t hash, unsigned nth);
 // the UID's.
 bool is_own_file_name(std::string_view name, std::uint64_t& hash, unsigned& nth);
 
-// The street of an address: the street and the house number, with a space between.
-std::string join_street(const std::string& adresa, const std::string& cp);
 // The way back for a street from elsewhere: a last word that starts with a digit is the house
 // number, when there are other words before it.
 void split_street(std::string_view street, std::string& adresa, std::string& cp);
