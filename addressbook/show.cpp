@@ -1,8 +1,10 @@
 // How the address book shows entries and messages: on the console.
+#include "addressbook/show.h"
+
 #include <cstdarg>
 #include <cstdio>
 
-#include "addressbook/data_file.h"
+#include "book/data_file.h"
 #include "platform/console.h"
 
 void show_entry() {

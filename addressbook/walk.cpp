@@ -1,7 +1,8 @@
 #include "addressbook/walk.h"
 
-#include "addressbook/data_file.h"
 #include "addressbook/menu.h"
+#include "addressbook/show.h"
+#include "book/data_file.h"
 #include "helpers/helpers.h"
 #include "platform/console.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "addressbook/polozka.h"
+#include "book/polozka.h"
 
 enum class WalkEnd { esc, enter, failed };
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "addressbook/polozka.h"
+#include "book/polozka.h"
 #include "adresar-tool/commands.h"
-#include "adresar-tool/contact.h"
+#include "formats/entry/contact.h"
 #include "adresar-tool/say.h"
 #include "platform/files.h"
 #include "platform/folder.h"

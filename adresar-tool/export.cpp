@@ -5,13 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "addressbook/data_file.h"
-#include "adresar-tool/book.h"
+#include "book/data_file.h"
+#include "book/entries.h"
 #include "adresar-tool/commands.h"
-#include "adresar-tool/contact.h"
-#include "adresar-tool/csv.h"
+#include "formats/entry/contact.h"
+#include "formats/csv/csv.h"
 #include "adresar-tool/say.h"
-#include "adresar-tool/vcard_write.h"
+#include "formats/vcard/vcard_write.h"
 #include "platform/files.h"
 #include "platform/folder.h"
 #include "platform/text.h"

@@ -1,6 +1,6 @@
 #include "adresar-tool/fold.h"
 
-#include "adresar-tool/cp852.h"
+#include "formats/entry/cp852.h"
 
 namespace {
 

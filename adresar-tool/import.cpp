@@ -6,14 +6,14 @@
 #include <cstring>
 #include <memory>
 
-#include "addressbook/data_file.h"
-#include "adresar-tool/book.h"
+#include "book/data_file.h"
+#include "book/entries.h"
 #include "adresar-tool/commands.h"
-#include "adresar-tool/contact.h"
-#include "adresar-tool/csv.h"
+#include "formats/entry/contact.h"
+#include "formats/csv/csv.h"
 #include "adresar-tool/say.h"
-#include "adresar-tool/vcard_map.h"
-#include "adresar-tool/vcard_read.h"
+#include "formats/vcard/vcard_map.h"
+#include "formats/vcard/vcard_read.h"
 #include "platform/folder.h"
 #include "platform/text.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "addressbook/data_file.h"
+#include "book/data_file.h"
 #include "platform/text.h"
 
 namespace {

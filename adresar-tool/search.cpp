@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "adresar-tool/book.h"
+#include "book/entries.h"
 #include "adresar-tool/commands.h"
-#include "adresar-tool/contact.h"
-#include "adresar-tool/cp852.h"
+#include "formats/entry/contact.h"
+#include "formats/entry/cp852.h"
 #include "adresar-tool/fold.h"
 #include "adresar-tool/say.h"
 

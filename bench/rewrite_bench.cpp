@@ -11,14 +11,25 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "addressbook/changes.h"
-#include "addressbook/polozka.h"
+#include "book/changes.h"
+#include "book/data_file.h"
+#include "book/polozka.h"
+
+// The book layer's messages: a failed rewrite is the benchmark's failure, said on standard error.
+void show_message(bool, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+}
 
 namespace {
 
@@ -104,7 +115,7 @@ std::int32_t slots_on_disk() {
 // entry that was shown.
 void add(std::int32_t n) {
     cur_pol = numbered(n);
-    if (!save_entry()) {
+    if (!append_entry(true, cur_pol)) {
         std::fprintf(stderr, "rewrite_bench: the add failed\n");
         std::exit(1);
     }
@@ -120,7 +131,7 @@ void remove_last() {
         fail("read the last slot");
     }
     std::fclose(f);
-    if (!delete_slot(static_cast<std::int16_t>(last), shown)) {
+    if (!delete_slot(false, last, shown)) {
         std::fprintf(stderr, "rewrite_bench: the delete failed\n");
         std::exit(1);
     }

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "adresar-tool/csv.h"
+#include "formats/csv/csv.h"
 
 namespace {
 

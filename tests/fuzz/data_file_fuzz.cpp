@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/data_file.h"
+#include "book/data_file.h"
 #include "addressbook/menu.h"
 #include "addressbook/walk.h"
 #include "helpers/helpers.h"

@@ -23,10 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "adresar-tool/contact.h"
-#include "adresar-tool/vcard_map.h"
-#include "adresar-tool/vcard_read.h"
-#include "adresar-tool/vcard_write.h"
+#include "formats/entry/contact.h"
+#include "formats/vcard/vcard_map.h"
+#include "formats/vcard/vcard_read.h"
+#include "formats/vcard/vcard_write.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string_view>
 
-#include "addressbook/polozka.h"
+#include "book/polozka.h"
 #include "addressbook/word_input.h"
 #include "platform/console.h"
 

@@ -1,5 +1,5 @@
 // CSV written and read (RFC 4180).
-#include "adresar-tool/csv.h"
+#include "formats/csv/csv.h"
 
 #include <gtest/gtest.h>
 

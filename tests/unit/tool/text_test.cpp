@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "adresar-tool/contact.h"
-#include "adresar-tool/cp852.h"
+#include "formats/entry/contact.h"
+#include "formats/entry/cp852.h"
 #include "adresar-tool/fold.h"
 #ifndef _WIN32
 #include "platform/codepage_posix.h"

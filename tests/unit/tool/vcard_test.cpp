@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "adresar-tool/contact.h"
-#include "adresar-tool/cp852.h"
-#include "adresar-tool/vcard_map.h"
-#include "adresar-tool/vcard_read.h"
-#include "adresar-tool/vcard_write.h"
+#include "formats/entry/contact.h"
+#include "formats/entry/cp852.h"
+#include "formats/vcard/vcard_map.h"
+#include "formats/vcard/vcard_read.h"
+#include "formats/vcard/vcard_write.h"
 
 namespace {
 

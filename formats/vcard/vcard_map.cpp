@@ -1,9 +1,9 @@
-#include "adresar-tool/vcard_map.h"
+#include "formats/vcard/vcard_map.h"
 
 #include <algorithm>
 #include <array>
 
-#include "adresar-tool/vcard_write.h"
+#include "formats/vcard/vcard_write.h"
 #include "platform/text.h"
 
 namespace {

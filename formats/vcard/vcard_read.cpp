@@ -1,4 +1,4 @@
-#include "adresar-tool/vcard_read.h"
+#include "formats/vcard/vcard_read.h"
 
 #include <algorithm>
 #include <array>

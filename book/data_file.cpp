@@ -1,4 +1,4 @@
-#include "addressbook/data_file.h"
+#include "book/data_file.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,12 +1,12 @@
 // The data file "adresar.dat" and its backup "adresar.bak": sizes, slots, whole-record copies,
-// the entry display, and the rewrite through the backup that every change makes.
+// and the rewrite through the backup that every change makes.
 #pragma once
 
 #include <climits>
 #include <cstdint>
 #include <functional>
 
-#include "addressbook/polozka.h"
+#include "book/polozka.h"
 
 // Opens the data file for reading into f. A missing file is no failure: the stream is then null
 // (an empty address book). False, with the failure reported, when it cannot be opened.
@@ -41,12 +41,9 @@ void copy_records(named_file& source, named_file& destination, polozka& buffer);
 std::int32_t copy_slots(named_file& source, named_file& destination, polozka& buffer,
                         std::int32_t limit = INT32_MAX);
 
-// Prints the ten fields of cur_pol, each as its label followed by its text on a line.
-void show_entry();
-
 // Prints a message on a line of its own. mid_line: the cursor is not at a line's start. Each
 // program that uses this layer says where its messages go: the address book on the console
-// (addressbook/show.cpp), the companion tool on standard error.
+// (addressbook/show.cpp), the companion tool on standard error (adresar-tool/say.cpp).
 void show_message(bool mid_line, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // A change's look at the data file as it is under the rewrite's lock (f1; its stream is null

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "addressbook/polozka.h"
+#include "book/polozka.h"
 
 inline constexpr std::size_t field_count = std::size(fields);
 

@@ -1,10 +1,10 @@
-#include "adresar-tool/vcard_write.h"
+#include "formats/vcard/vcard_write.h"
 
 #include <array>
 #include <cstdio>
 #include <cstring>
 
-#include "adresar-tool/cp852.h"
+#include "formats/entry/cp852.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "adresar-tool/cp852.h"
+#include "formats/entry/cp852.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
-#include "adresar-tool/book.h"
+#include "book/entries.h"
 
 #include <cerrno>
 #include <cstdio>
 
-#include "addressbook/data_file.h"
+#include "book/data_file.h"
 
 bool for_each_entry_in(named_file& f,
                        const std::function<bool(std::int32_t slot, const polozka& pol)>& each) {

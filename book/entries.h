@@ -1,11 +1,11 @@
-// The address book's data file as the companion tool reads it: every entry in slot order,
+// The data file read from start to end: every entry in slot order,
 // without holding more than a few records at a time.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
-#include "addressbook/polozka.h"
+#include "book/polozka.h"
 
 // Calls each(slot, record) for every entry (slot 1 onwards, all of them, beyond the 16-bit
 // range too) until it returns false. A missing data file is an empty book. False, with the

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "adresar-tool/contact.h"
-#include "adresar-tool/vcard_read.h"
+#include "formats/entry/contact.h"
+#include "formats/vcard/vcard_read.h"
 
 // True for the properties whose values the mapping reads (the reader keeps only those).
 bool wanted_property(std::string_view name);

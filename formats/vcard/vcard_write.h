@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "adresar-tool/contact.h"
+#include "formats/entry/contact.h"
 
 // The UID of an entry: stable while its texts stay the same, distinct for identical entries by
 // their number among them (1 for the first). It is also the name of the entry's file in a vdir.

@@ -1,9 +1,9 @@
-#include "adresar-tool/contact.h"
+#include "formats/entry/contact.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "adresar-tool/cp852.h"
+#include "formats/entry/cp852.h"
 
 std::string_view field_label(std::size_t i) {
     std::string_view label = fields[i].label;

@@ -1,4 +1,4 @@
-#include "adresar-tool/csv.h"
+#include "formats/csv/csv.h"
 
 void append_csv_field(std::string& out, std::string_view text) {
     const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||

@@ -1,0 +1,127 @@
+#include "book/changes.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "book/data_file.h"
+
+namespace {
+
+bool room_for_one_more(bool mid_line, named_file& f1, std::int32_t records) {
+    if (records >= max_slots) {
+        // Its slot number would not fit in 16 bits, so the entry could never be shown.
+        show_message(mid_line, "Soubor %s je plny (%d polozek), polozka nebyla ulozena", f1.name,
+                     static_cast<int>(max_slots));
+        return false;
+    }
+    return true;
+}
+
+// Every record of the data file, then pol. A missing data file, or one without a whole record,
+// gives the placeholder slot 0 first.
+std::int32_t copy_and_append(bool mid_line, named_file& f1, named_file& f2, std::int32_t records,
+                             const polozka& pol) {
+    polozka buffer;
+    std::int32_t written = 1;
+    if (records == 0) {
+        copy_records(f1, f2, buffer);
+    } else {
+        // The stream is at the file's start: measuring it put it back there.
+        written = copy_slots(f1, f2, buffer);
+        if (written != records) {
+            return short_copy(mid_line, f1, f2, written, records);
+        }
+    }
+    std::fwrite(&pol, record_size, 1, f2.stream);
+    return written + 1;
+}
+
+// Under the rewrite's lock: the slot must still hold the entry that was shown, or another
+// window changed the file meanwhile and the entry would be the wrong one.
+bool still_there(bool mid_line, named_file& f1, std::int32_t records, std::int32_t position,
+                 const polozka& shown, const char* nothing_done) {
+    if (f1.stream != nullptr && position > 0 && records > position) {
+        if (!seek_slot(mid_line, f1, position)) {
+            return false;
+        }
+        polozka now;
+        if (std::fread(&now, record_size, 1, f1.stream) == 1 &&
+            std::memcmp(&now, &shown, record_size) == 0) {
+            return true;
+        }
+        if (stream_failed(mid_line, f1, false)) {
+            return false;
+        }
+    }
+    show_message(mid_line, "Polozka se v souboru %s mezitim zmenila, %s", f1.name, nothing_done);
+    return false;
+}
+
+// Every slot of the file as it is now, slot 0 among them and slots past the 16-bit range too,
+// with the one at position left out (replacement null) or replaced. Each copied slot passes
+// through cur_pol.
+std::int32_t copy_around(bool mid_line, named_file& f1, named_file& f2, std::int32_t records,
+                         std::int32_t position, const polozka* replacement) {
+    if (!seek_slot(mid_line, f1, 0)) {
+        return -1;
+    }
+    const std::int32_t before = copy_slots(f1, f2, cur_pol, position);
+    if (before != position) {
+        return short_copy(mid_line, f1, f2, before, position);
+    }
+    std::int32_t written = before;
+    if (replacement != nullptr) {
+        std::fwrite(replacement, record_size, 1, f2.stream);
+        ++written;
+    }
+    if (!seek_slot(mid_line, f1, position + 1)) {
+        return -1;
+    }
+    const std::int32_t after = copy_slots(f1, f2, cur_pol);
+    if (after != records - position - 1) {
+        return short_copy(mid_line, f1, f2, after, records - position - 1);
+    }
+    return written + after;
+}
+
+}  // namespace
+
+bool append_entry(bool mid_line, const polozka& pol, std::int32_t* slot) {
+    return rewrite_data_file(
+        mid_line,
+        [&](named_file& f1, std::int32_t records) {
+            if (!room_for_one_more(mid_line, f1, records)) {
+                return false;
+            }
+            if (slot != nullptr) {
+                *slot = records > 0 ? records : 1;
+            }
+            return true;
+        },
+        [&](named_file& f1, named_file& f2, std::int32_t records) {
+            return copy_and_append(mid_line, f1, f2, records, pol);
+        });
+}
+
+bool delete_slot(bool mid_line, std::int32_t position, const polozka& shown) {
+    return rewrite_data_file(
+        mid_line,
+        [&](named_file& f1, std::int32_t records) {
+            return still_there(mid_line, f1, records, position, shown, "nic nebylo vymazano");
+        },
+        [&](named_file& f1, named_file& f2, std::int32_t records) {
+            return copy_around(mid_line, f1, f2, records, position, nullptr);
+        });
+}
+
+bool replace_slot(bool mid_line, std::int32_t position, const polozka& shown,
+                  const polozka& replacement) {
+    return rewrite_data_file(
+        mid_line,
+        [&](named_file& f1, std::int32_t records) {
+            return still_there(mid_line, f1, records, position, shown, "nic nebylo zmeneno");
+        },
+        [&](named_file& f1, named_file& f2, std::int32_t records) {
+            return copy_around(mid_line, f1, f2, records, position, &replacement);
+        });
+}

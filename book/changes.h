@@ -1,0 +1,26 @@
+// The changes of one entry that both programs make, each a rewrite of the data file through the
+// backup (book/data_file.h): under the rewrite's lock each looks at the file as it is then, so
+// that two windows on the same folder never lose or corrupt an entry. Each failure is reported
+// through show_message (mid_line: the cursor is not at a line's start) and leaves the data file
+// as it was.
+#pragma once
+
+#include <cstdint>
+
+#include "book/polozka.h"
+
+// Appends pol to the data file as it is now (a missing or empty one gets the placeholder slot 0
+// first). Refused, with a message, when the file already holds 32,767 slots. slot, when given,
+// receives the new entry's slot. True when the entry is saved.
+bool append_entry(bool mid_line, const polozka& pol, std::int32_t* slot = nullptr);
+
+// Removes slot position from the data file as it is now, provided it still holds shown
+// (byte for byte); otherwise nothing is deleted and the user is told. Every copied slot passes
+// through cur_pol. True when the entry is deleted.
+bool delete_slot(bool mid_line, std::int32_t position, const polozka& shown);
+
+// Puts replacement in slot position, which keeps its number, provided the slot still holds
+// shown (byte for byte); otherwise nothing is changed and the user is told. True when the new
+// entry is in place.
+bool replace_slot(bool mid_line, std::int32_t position, const polozka& shown,
+                  const polozka& replacement);
