@@ -1,0 +1,24 @@
+// A person's whole name as other programs keep it ("Mgr. Jana Nováková", "Nováková, Jana",
+// "Ing. Jan Novák, Ph.D.") split into the book's three name fields. One rule for every way a
+// name comes in: the sender of a mail, a display name of a CSV, an LDIF cn, a vCard's FN.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct PersonName {
+    std::string titul;     // the titles, those before the name first, in their order
+    std::string jmeno;     // the given names
+    std::string prijmeni;  // the surname
+};
+
+// Splits a whole name (UTF-8). Leading academic and professional titles (Ing., Mgr., MUDr.,
+// prof., Dr. and the like, any number of them) and titles after a comma at the end (Ph.D., CSc.,
+// MBA) go into titul; "Surname, Given" gives the surname and the given names the other way
+// round; otherwise the last word is the surname (with a "ml." or "Jr." after it) and the words
+// before it the given names. White space runs count as one space; quotes around the whole name
+// are dropped.
+PersonName split_person_name(std::string_view whole);
+
+// True when word is a title split_person_name knows ("Ing.", "ph.d."; case does not count).
+bool is_title(std::string_view word);
