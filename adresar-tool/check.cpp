@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "book/polozka.h"
 #include "adresar-tool/commands.h"
-#include "formats/entry/contact.h"
 #include "adresar-tool/say.h"
+#include "book/polozka.h"
+#include "formats/entry/contact.h"
 #include "platform/files.h"
 #include "platform/folder.h"
 

@@ -1,8 +1,12 @@
 // The companion tool's commands. Each returns the tool's exit status.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "formats/entry/contact.h"
 
 inline constexpr int exit_ok = 0;
 inline constexpr int exit_nothing = 1;  // nothing matched, or the check found a problem
@@ -31,3 +35,25 @@ struct ImportRequest {
 int run_import(const ImportRequest& request);
 
 int run_check();
+
+struct EditRequest {
+    std::string slot;               // as given: a slot number as list shows it
+    std::vector<std::string> sets;  // FIELD=TEXT; none: the entry goes to the editor
+    bool dry_run = false;
+};
+int run_edit(const EditRequest& request);
+
+struct AddRequest {
+    std::array<std::optional<std::string>, field_count> texts;  // as given, per field
+    bool dry_run = false;
+};
+int run_add(const AddRequest& request);
+
+struct DeleteRequest {
+    std::string slot;
+    bool dry_run = false;
+};
+int run_delete(const DeleteRequest& request);
+
+// Reads a mail message on standard input and adds its sender.
+int run_add_email(bool dry_run);

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "adresar-tool/commands.h"
+#include "adresar-tool/say.h"
 #include "book/data_file.h"
 #include "book/entries.h"
-#include "adresar-tool/commands.h"
-#include "formats/entry/contact.h"
 #include "formats/csv/csv.h"
-#include "adresar-tool/say.h"
+#include "formats/entry/contact.h"
 #include "formats/vcard/vcard_write.h"
 #include "platform/files.h"
 #include "platform/folder.h"

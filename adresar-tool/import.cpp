@@ -6,12 +6,12 @@
 #include <cstring>
 #include <memory>
 
+#include "adresar-tool/commands.h"
+#include "adresar-tool/say.h"
 #include "book/data_file.h"
 #include "book/entries.h"
-#include "adresar-tool/commands.h"
-#include "formats/entry/contact.h"
 #include "formats/csv/csv.h"
-#include "adresar-tool/say.h"
+#include "formats/entry/contact.h"
 #include "formats/vcard/vcard_map.h"
 #include "formats/vcard/vcard_read.h"
 #include "platform/folder.h"

@@ -1,8 +1,10 @@
 // adresar-tool: lets the address book's data in and out. It lists and searches the entries,
-// answers a mail program's address query, exports and imports vCard and CSV, and checks the
-// data files. The address book itself is untouched: the same files, changed the same way.
+// answers a mail program's address query, exports and imports vCard and CSV, adds, edits and
+// deletes entries (and the sender of a mail), and checks the data files. The address book
+// itself is untouched: the same files, changed the same way.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@ struct Request {
     std::string vdir;
     bool dry_run = false;
     std::vector<std::string> files;
+    std::string slot;
+    std::vector<std::string> sets;
+    std::array<std::string, field_count> texts;
 };
 
 void czech_labels(CLI::App& app) {
@@ -50,7 +55,8 @@ std::string usage_error(const CLI::ParseError& e) {
     }
     if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
         if (what.find("subcommand") != std::string::npos) {
-            return "chybí příkaz: list, find, mutt-query, export, import nebo check";
+            return "chybí příkaz: list, find, mutt-query, export, import, add, edit, delete, "
+                   "add-email nebo check";
         }
         return "chybí argument " + what.substr(0, what.find(' '));
     }
@@ -106,8 +112,30 @@ int main(int argc, char** argv) {
         ->type_name("FORMAT");
     imp->add_flag("--dry-run", r.dry_run, "Jen vypíše, co by se stalo; nic nemění");
     imp->add_option("FILE", r.files, "Soubory, složky vdir, - je vstup")->required()->type_name("");
+    CLI::App* add = app.add_subcommand("add", "Přidá položku z voleb --titul ... --mobil");
+    std::array<CLI::Option*, field_count> add_options{};
+    for (std::size_t i = 0; i < field_count; ++i) {
+        add_options[i] = add->add_option("--" + std::string(field_names[i]), r.texts[i],
+                                         "Pole " + std::string(field_label(i)) + " (nejvýš " +
+                                             std::to_string(field_room(i)) + " znaků)")
+                             ->type_name("TEXT");
+    }
+    CLI::App* edit = app.add_subcommand("edit", "Upraví položku v editoru nebo podle --set");
+    edit->add_option("SLOT", r.slot, "Číslo položky, jak je ukazuje list")
+        ->required()
+        ->type_name("");
+    edit->add_option("--set", r.sets, "POLE=TEXT bez editoru; prázdný TEXT pole vymaže")
+        ->type_name("POLE=TEXT")
+        ->allow_extra_args(false);
+    CLI::App* del = app.add_subcommand("delete", "Vymaže položku; další se posunou");
+    del->add_option("SLOT", r.slot, "Číslo položky, jak je ukazuje list")
+        ->required()
+        ->type_name("");
+    for (CLI::App* sub : {add, edit, del}) {
+        sub->add_flag("--dry-run", r.dry_run, "Jen vypíše, co by se stalo; nic nemění");
+    }
     CLI::App* check = app.add_subcommand("check", "Zkontroluje datové soubory; nic nemění");
-    for (CLI::App* sub : {list, find, mutt, exp, imp, check}) {
+    for (CLI::App* sub : {list, find, mutt, exp, imp, add, edit, del, check}) {
         sub->group("Příkazy");
         sub->get_help_ptr()->group("Volby");
     }
@@ -126,9 +154,10 @@ int main(int argc, char** argv) {
         return finish_output() ? exit_ok : exit_failure;
     } catch (const CLI::ParseError& e) {
         const std::vector<std::string> left = app.remaining();
-        tell(!left.empty() && !*list && !*find && !*mutt && !*exp && !*imp && !*check
-                 ? "neznámý příkaz: " + platform::argument_utf8(left.front())
-                 : usage_error(e));
+        const bool named =
+            *list || *find || *mutt || *exp || *imp || *add || *edit || *del || *check;
+        tell(!left.empty() && !named ? "neznámý příkaz: " + platform::argument_utf8(left.front())
+                                     : usage_error(e));
         tell("nápovědu vypíše: adresar-tool --help");
         return exit_failure;
     }
@@ -184,6 +213,22 @@ int main(int argc, char** argv) {
         i.dry_run = r.dry_run;
         i.files = r.files;
         return run_import(i);
+    }
+    if (*add) {
+        AddRequest a;
+        for (std::size_t i = 0; i < field_count; ++i) {
+            if (add_options[i]->count() > 0) {
+                a.texts[i] = r.texts[i];
+            }
+        }
+        a.dry_run = r.dry_run;
+        return run_add(a);
+    }
+    if (*edit) {
+        return run_edit(EditRequest{r.slot, r.sets, r.dry_run});
+    }
+    if (*del) {
+        return run_delete(DeleteRequest{r.slot, r.dry_run});
     }
     return run_check();
 }

@@ -4,12 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "book/entries.h"
 #include "adresar-tool/commands.h"
-#include "formats/entry/contact.h"
-#include "formats/entry/cp852.h"
+#include "adresar-tool/entry_view.h"
 #include "adresar-tool/fold.h"
 #include "adresar-tool/say.h"
+#include "book/entries.h"
+#include "formats/entry/contact.h"
+#include "formats/entry/cp852.h"
 
 namespace {
 
@@ -58,16 +59,6 @@ bool for_each_match(const std::vector<std::string>& words, Each each) {
     });
 }
 
-void show_whole(std::int32_t slot, const Contact& c) {
-    std::string text = "Položka " + std::to_string(slot) + "\n";
-    for (std::size_t i = 0; i < field_count; ++i) {
-        std::string label(fields[i].label);
-        label.resize(10, ' ');
-        text += "  " + label + shown(c.text[i]) + "\n";
-    }
-    say(text);
-}
-
 }  // namespace
 
 int run_list() {
@@ -84,7 +75,7 @@ int run_find(const std::vector<std::string>& words) {
     long found = 0;
     const bool read = for_each_match(words, [&](std::int32_t slot, const polozka& pol) {
         say(found > 0 ? "\n" : "");
-        show_whole(slot, contact_of(pol));
+        say(whole_entry(slot, contact_of(pol)));
         ++found;
     });
     if (!finish_output() || !read) {

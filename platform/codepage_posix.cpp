@@ -41,12 +41,17 @@ Stop run(const Iconv& cd, const char*& text, std::size_t& left, std::string& out
     return Stop::end;
 }
 
-// Wide characters to a character set; each one it lacks becomes one question mark.
-void from_wide(const Iconv& cd, std::string_view text, std::string& out) {
+// Wide characters to a character set; each one it lacks becomes one question mark, counted in
+// replaced when given.
+void from_wide(const Iconv& cd, std::string_view text, std::string& out,
+               std::size_t* replaced = nullptr) {
     const char* next = text.data();
     std::size_t left = text.size();
     while (run(cd, next, left, out) != Stop::end) {
         out += '?';
+        if (replaced != nullptr) {
+            ++*replaced;
+        }
         const std::size_t skip = left < wide_size ? left : wide_size;
         next += skip;
         left -= skip;
@@ -202,19 +207,22 @@ std::string Codepage::to_cp852(std::string_view text, std::size_t& used, bool co
 
 Recoder::Recoder(const char* to, const char* from) : from_(wide, from), to_(to, wide) {}
 
-std::string Recoder::convert(std::string_view text) const {
+std::string Recoder::convert(std::string_view text, std::size_t* replaced) const {
     std::string wide_text;
     const char* next = text.data();
     std::size_t left = text.size();
     from_.reset();
     while (run(from_, next, left, wide_text) != Stop::end) {
         wide_text.append(wide_question, wide_size);  // a byte that starts no character
+        if (replaced != nullptr) {
+            ++*replaced;
+        }
         ++next;
         --left;
         from_.reset();
     }
     std::string out;
-    from_wide(to_, wide_text, out);
+    from_wide(to_, wide_text, out, replaced);
     return out;
 }
 

@@ -61,7 +61,8 @@ class Recoder {
   public:
     Recoder(const char* to, const char* from);
     [[nodiscard]] bool valid() const { return from_.valid() && to_.valid(); }
-    [[nodiscard]] std::string convert(std::string_view text) const;
+    // replaced, when given, counts the question marks put in.
+    [[nodiscard]] std::string convert(std::string_view text, std::size_t* replaced = nullptr) const;
 
   private:
     Iconv from_;

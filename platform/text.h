@@ -20,6 +20,8 @@ void binary_standard_streams();
 // An argument as UTF-8 text, for a word to search for or a name to show (bytes that are no
 // character become "?").
 std::string argument_utf8(std::string_view argument);
+// The same, for a text to be stored: false when some bytes were no character (they became "?").
+[[nodiscard]] bool argument_text(std::string_view argument, std::string& utf8);
 
 // Writes UTF-8 text for people to standard output (or standard error), converted; a character
 // the character set lacks becomes "?". False when the write failed (errno says why).

@@ -53,6 +53,19 @@ std::string argument_utf8(std::string_view argument) {
     return c.in ? c.in->convert(argument) : clean_utf8(argument);
 }
 
+bool argument_text(std::string_view argument, std::string& utf8) {
+    static const posix::Recoder utf8_check("UTF-8", "UTF-8");
+    const PeopleCharset& c = people();
+    const posix::Recoder& recoder = c.in ? *c.in : utf8_check;
+    if (!recoder.valid()) {
+        utf8 = std::string(argument);
+        return true;
+    }
+    std::size_t replaced = 0;
+    utf8 = recoder.convert(argument, &replaced);
+    return replaced == 0;
+}
+
 bool write_for_people(bool to_error, std::string_view utf8) {
     std::FILE* stream = to_error ? stderr : stdout;
     const PeopleCharset& c = people();

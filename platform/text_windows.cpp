@@ -93,6 +93,11 @@ std::string argument_utf8(std::string_view argument) {
     return std::string(argument);
 }
 
+bool argument_text(std::string_view argument, std::string& utf8) {
+    utf8 = std::string(argument);  // taken from the wide command line: UTF-8 already
+    return true;
+}
+
 bool write_for_people(bool to_error, std::string_view utf8) {
     std::FILE* stream = to_error ? stderr : stdout;
     HANDLE handle = GetStdHandle(to_error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);

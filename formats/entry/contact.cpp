@@ -10,6 +10,37 @@ std::string_view field_label(std::size_t i) {
     return label.substr(0, label.size() - 1);
 }
 
+namespace {
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    const auto lower = [](char ch) { return (ch >= 'A' && ch <= 'Z') ? ch - 'A' + 'a' : ch; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
+int field_by_name(std::string_view name) {
+    for (std::size_t i = 0; i < field_count; ++i) {
+        if (same_ignoring_case(name, field_names[i])) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int field_by_label(std::string_view label) {
+    if (!label.empty() && label.back() == ':') {
+        label.remove_suffix(1);
+    }
+    for (std::size_t i = 0; i < field_count; ++i) {
+        if (same_ignoring_case(label, field_label(i))) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 std::string_view stored_text(const polozka& pol, std::size_t i) {
     const char* text = reinterpret_cast<const char*>(&pol) + fields[i].offset;
     const void* end = std::memchr(text, '\0', fields[i].size);
@@ -169,6 +200,36 @@ polozka record_of(const Contact& c, std::vector<std::string>& warnings) {
         }
     }
     return pol;
+}
+
+std::vector<std::string> refusals_of_text(std::size_t i, std::string_view utf8) {
+    std::vector<std::string> refusals;
+    const std::string label(field_label(i));
+    if (has_control(utf8)) {
+        refusals.push_back(label + ": obsahuje řídicí znaky (konec řádku, tabulátor a podobně)");
+    }
+    char converted[sizeof(polozka::mobil)];
+    Cp852Loss loss;
+    const std::size_t length = utf8_to_cp852(utf8, converted, field_room(i), loss);
+    if (loss.invalid > 0) {
+        refusals.push_back(label + ": obsahuje bajty, které nejsou znaky UTF-8");
+    }
+    if (!loss.missing.empty()) {
+        refusals.push_back(label +
+                           ": znaky, které kódová stránka 852 adresáře nemá: " + loss.missing);
+    }
+    if (length > field_room(i)) {
+        refusals.push_back(label + ": „" + std::string(utf8) + "“ má " + std::to_string(length) +
+                           " znaků, pole pojme nejvýš " + std::to_string(field_room(i)));
+    }
+    return refusals;
+}
+
+void store_text(polozka& pol, std::size_t i, std::string_view utf8) {
+    char* into = field_text(pol, fields[i]);
+    std::memset(into, 0, fields[i].size);
+    Cp852Loss loss;
+    utf8_to_cp852(utf8, into, field_room(i), loss);
 }
 
 bool same_texts(const polozka& a, const polozka& b) {

@@ -33,6 +33,11 @@ inline constexpr std::array<std::string_view, field_count> field_names = {
 // A field's label as the address book shows it, without the colon ("Prijmeni").
 std::string_view field_label(std::size_t i);
 
+// The field of a CSV name ("prijmeni") or of a label with or without its colon ("Prijmeni:",
+// "CP."), in any case; -1 for none.
+int field_by_name(std::string_view name);
+int field_by_label(std::string_view label);
+
 // The longest text a field holds, in characters (one byte each in code page 852).
 inline std::size_t field_room(std::size_t i) {
     return fields[i].size - 1;
@@ -70,6 +75,16 @@ std::string shown(std::string_view utf8);
 // Whatever cannot be kept as it is (a text cut, a character code page 852 lacks, a control
 // character, bytes that are no UTF-8) is described in warnings, one a field, naming the field.
 polozka record_of(const Contact& c, std::vector<std::string>& warnings);
+
+// Why a UTF-8 text cannot go into field i as it stands: longer than the field holds, a character
+// code page 852 lacks, a control character, bytes that are no UTF-8; each reason in Czech, the
+// field's label first. Empty when it can: nothing is ever cut here, for a change asked for by a
+// person or a script must be stored exactly or not at all.
+std::vector<std::string> refusals_of_text(std::size_t i, std::string_view utf8);
+
+// Puts a text that refusals_of_text accepts into field i: its bytes, the terminator and zero
+// bytes to the field's end.
+void store_text(polozka& pol, std::size_t i, std::string_view utf8);
 
 // True when the field texts of two records are equal (the bytes after the terminators do not
 // count).

@@ -20,7 +20,6 @@ Each injection is checked to have hit the intended call (strace marks it INJECTE
 import errno
 import os
 import re
-import shutil
 import sys
 import tempfile
 import time
@@ -29,8 +28,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from book import PLACEHOLDER, SAVE_QUESTION, display, entry, read, record  # noqa: E402
 from ptyrun import ADRESAR, DOWN, ENTER, ESC, MENU, Session  # noqa: E402
+from syscalls import Calls  # noqa: E402
 
-STRACE = shutil.which("strace") or "strace"  # tools/install-deps installs it
 ENTRIES = [record(*entry(n)) for n in range(1, 701)]  # 226 KB: several reads and writes a file
 TYPED = [str(i) for i in range(1, 11)]
 # A call that names two of them (the rename) is tried once, for the first.
@@ -38,11 +37,6 @@ NAMES = {"tmp": "adresar.dat.tmp", "bak": "adresar.bak", "dat": "adresar.dat", "
 ENV = {"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"}
 TIMEOUT = 30
 FAILURE = re.compile(rb"Chyba: [^\n]*\n")
-POSITION_CALLS = ("lseek", "_llseek")
-
-CALL_RE = re.compile(r"^\d+\s+(\w+)\((.*)$")
-FD_RE = re.compile(r"^-?\d+<([^>]*)>(\(deleted\))?")
-STRING_RE = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 
 class Operation:
@@ -116,81 +110,25 @@ class EveryCall(unittest.TestCase):
         self.tmpdir = tempfile.TemporaryDirectory()
         self.dir = os.path.join(self.tmpdir.name, "book")
         os.mkdir(self.dir)
-        self.log = os.path.join(self.tmpdir.name, "calls.log")
+        self.calls = Calls(self.dir, NAMES, os.path.join(self.tmpdir.name, "calls.log"))
 
     def tearDown(self):
         self.tmpdir.cleanup()
 
-    def paths(self, key):
-        name = NAMES[key]
-        return name, os.path.normpath(os.path.join(self.dir, name))
-
-    def acts_on(self, args, key):
-        """Whether a call's arguments name the file, as a path or as the descriptor open on it
-        that it starts with: what strace's path filter (-P) lets through."""
-        paths = self.paths(key)
-        m = FD_RE.match(args)
-        on_fd = bool(m) and not m.group(2) and m.group(1) in paths
-        return on_fd or any(s in paths for s in STRING_RE.findall(args))
-
     def trace(self, op):
-        """The calls of a successful run on the data files, in order: (name, keys, args), keys
-        being the files the call acts on."""
+        """The calls of a successful run on the data files, in order: (name, keys, args)."""
         op.prepare()
-        argv = [STRACE, "-f", "-y", "-o", self.log, "-e", "trace=%file,%desc", "--", ADRESAR]
-        output, worked, code = op.run(argv)
+        output, worked, code = op.run(self.calls.trace_argv([ADRESAR]))
         self.assertTrue(worked, output)
         self.assertEqual(code, 0)
         self.assertTrue(read(op.dat) == op.new)
-        calls = []
-        with open(self.log, errors="replace") as f:
-            for line in f:
-                m = CALL_RE.match(line)
-                if m and m.group(1) != "execve":
-                    keys = [key for key in NAMES if self.acts_on(m.group(2), key)]
-                    if keys:
-                        calls.append((m.group(1), keys, m.group(2)))
-        return calls
-
-    @staticmethod
-    def ordinal(calls, index):
-        """The number that strace's when= gives calls[index] among the calls of its name on its
-        first file."""
-        name, keys, _ = calls[index]
-        return sum(1 for n, k, _ in calls[: index + 1] if n == name and keys[0] in k)
-
-    @staticmethod
-    def occurrences(name, count):
-        if name in POSITION_CALLS:
-            return list(range(1, count + 1))
-        return sorted({1, (count + 1) // 2, count})
-
-    def inject(self, op, name, key, when):
-        filters = [arg for path in self.paths(key) for arg in ("-P", path)]
-        argv = [STRACE, "-f", "-y", "-o", self.log, *filters, "-e", f"trace={name}",
-                "-e", f"inject={name}:error={errno.errorcode[errno.EIO]}:when={when}",
-                "--", ADRESAR]
-        op.prepare()
-        output, worked, code = op.run(argv)
-        with open(self.log, errors="replace") as f:
-            hit = [line for line in f if "(INJECTED)" in line]
-        return output, worked, code, hit
-
-    @staticmethod
-    def identity(name, args):
-        """What tells a call from its neighbours whether it failed or not: the descriptor or
-        path it acts on and, for a seek, where to."""
-        if name in POSITION_CALLS:
-            return args.split(")")[0]
-        strings = STRING_RE.findall(args) if name not in ("read", "write") else []
-        return re.split(r"[,)]", args)[0], strings[:2]
+        return self.calls.traced()
 
     def inject_checked(self, op, name, key, when, expected_args):
-        output, worked, code, hit = self.inject(op, name, key, when)
-        self.assertEqual(len(hit), 1, f"injected: {hit}")
-        m = CALL_RE.match(hit[0])
-        self.assertEqual(self.identity(m.group(1), m.group(2)), self.identity(name, expected_args),
-                         "another call was hit")
+        op.prepare()
+        output, worked, code = op.run(self.calls.inject_argv(name, key, when, [ADRESAR]))
+        self.assertTrue(self.calls.hit(name, expected_args),
+                        f"not the call meant: {self.calls.injected()}")
         return output, worked, code
 
     def check(self, op, name, key, when, expected_args):
@@ -218,11 +156,8 @@ class EveryCall(unittest.TestCase):
         for op_name in ("add", "delete", "browse"):
             op = Operation(op_name, self.dir)
             calls = self.trace(op)
-            by_call = {}
-            for index, (name, keys, args) in enumerate(calls):
-                by_call.setdefault((name, keys[0]), []).append((self.ordinal(calls, index), args))
-            for (name, key), found in sorted(by_call.items()):
-                picked = self.occurrences(name, len(found))
+            for (name, key), found in sorted(self.calls.by_call(calls).items()):
+                picked = self.calls.occurrences(name, len(found))
                 for when, args in (found[i - 1] for i in picked):
                     with self.subTest(op=op_name, call=name, file=NAMES[key], when=when):
                         self.check(op, name, key, when, args)

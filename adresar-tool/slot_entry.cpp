@@ -1,0 +1,56 @@
+#include "adresar-tool/slot_entry.h"
+
+#include <cstdio>
+
+#include "adresar-tool/say.h"
+#include "book/data_file.h"
+#include "platform/text.h"
+
+namespace {
+
+// A slot number of up to nine digits, no sign or space; false for anything else.
+bool slot_number(const std::string& argument, std::int32_t& slot) {
+    if (argument.empty() || argument.size() > 9) {
+        return false;
+    }
+    slot = 0;
+    for (const char ch : argument) {
+        if (ch < '0' || ch > '9') {
+            return false;
+        }
+        slot = slot * 10 + (ch - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+bool read_slot_entry(const std::string& argument, std::int32_t& slot, polozka& pol) {
+    if (!slot_number(argument, slot)) {
+        tell("„" + platform::argument_utf8(argument) +
+             "“ není číslo položky (čísla ukazuje adresar-tool list)");
+        return false;
+    }
+    named_file f{data_file_name, nullptr};
+    if (!open_data_file(false, f)) {
+        return false;
+    }
+    std::int32_t records = 0;
+    if (f.stream != nullptr && !count_records(false, f, records)) {
+        std::fclose(f.stream);
+        return false;
+    }
+    const std::int32_t entries = records > 0 ? records - 1 : 0;
+    if (slot == 0 || slot > entries) {
+        if (f.stream != nullptr) {
+            std::fclose(f.stream);
+        }
+        tell(slot == 0 ? std::string("místo 0 je zástupný záznam, žádná položka")
+                       : "položka " + std::to_string(slot) + " v adresáři není (má " +
+                             counted(entries, "položku", "položky", "položek") + ")");
+        return false;
+    }
+    const bool read = read_slot(f, slot, pol);
+    std::fclose(f.stream);
+    return read;
+}
