@@ -550,6 +550,26 @@ class Tool(WindowsTest):
             self.assertEqual(code, 0)
             self.assertEqual(out.count(b"Polo"), 2)  # both entries hold the word
 
+    def test_changes_from_the_command_line_as_the_linux_build_makes_them(self):
+        self.assertTrue(os.path.exists(LINUX_TOOL), f"no Linux build at {LINUX_TOOL}")
+        steps = [
+            ["add", "--titul", "Ing.", "--jmeno", "Jiří", "--prijmeni", "Dvořák", "--email",
+             "jd@firma.cz", "--mobil", "+420 603 123 456"],
+            ["add", "--jmeno", "Květa", "--prijmeni", "Říha"],
+            ["edit", "1", "--set", "adresa=Dlouhá", "--set", "cp=12", "--set", "titul="],
+            ["edit", "2", "--set", "jmeno=" + "ž" * 21],  # refused, never cut
+            ["delete", "1"],
+        ]
+        books = {}
+        for build in ("windows", "linux"):
+            with tempfile.TemporaryDirectory() as folder:
+                results = [self.run_tool(build, args, folder)[0] for args in steps]
+                self.assertEqual(results, [0, 0, 0, 2, 0], build)
+                books[build] = (read(os.path.join(folder, "adresar.dat")),
+                                read(os.path.join(folder, "adresar.bak")))
+        self.assertEqual(books["windows"], books["linux"])
+        self.assertIn("Říha".encode("cp852"), books["windows"][0])
+
 
 if __name__ == "__main__":
     unittest.main()
