@@ -86,12 +86,24 @@ std::int32_t copy_around(bool mid_line, named_file& f1, named_file& f2, std::int
 
 }  // namespace
 
-bool append_entry(bool mid_line, const polozka& pol, std::int32_t* slot) {
+namespace {
+
+// An append; accept, when given, looks at the file under the lock first.
+bool append(bool mid_line, const polozka& pol,
+            const std::function<bool(named_file& f1, std::int32_t records)>* accept,
+            std::int32_t* slot) {
     return rewrite_data_file(
         mid_line,
         [&](named_file& f1, std::int32_t records) {
             if (!room_for_one_more(mid_line, f1, records)) {
                 return false;
+            }
+            if (accept != nullptr) {
+                // The copy starts where the file starts, wherever accept left the stream.
+                if (!(*accept)(f1, records) ||
+                    (f1.stream != nullptr && !seek_slot(mid_line, f1, 0))) {
+                    return false;
+                }
             }
             if (slot != nullptr) {
                 *slot = records > 0 ? records : 1;
@@ -101,6 +113,18 @@ bool append_entry(bool mid_line, const polozka& pol, std::int32_t* slot) {
         [&](named_file& f1, named_file& f2, std::int32_t records) {
             return copy_and_append(mid_line, f1, f2, records, pol);
         });
+}
+
+}  // namespace
+
+bool append_entry(bool mid_line, const polozka& pol, std::int32_t* slot) {
+    return append(mid_line, pol, nullptr, slot);
+}
+
+bool append_entry_if(bool mid_line, const polozka& pol,
+                     const std::function<bool(named_file& f1, std::int32_t records)>& accept,
+                     std::int32_t* slot) {
+    return append(mid_line, pol, &accept, slot);
 }
 
 bool delete_slot(bool mid_line, std::int32_t position, const polozka& shown) {

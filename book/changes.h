@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "book/polozka.h"
 
@@ -13,6 +14,12 @@
 // first). Refused, with a message, when the file already holds 32,767 slots. slot, when given,
 // receives the new entry's slot. True when the entry is saved.
 bool append_entry(bool mid_line, const polozka& pol, std::int32_t* slot = nullptr);
+
+// The same when accept, which sees the data file as it is under the lock (f1's stream is null
+// when there is none), agrees; a refusal writes nothing, and accept says why if it should be said.
+bool append_entry_if(bool mid_line, const polozka& pol,
+                     const std::function<bool(named_file& f1, std::int32_t records)>& accept,
+                     std::int32_t* slot = nullptr);
 
 // Removes slot position from the data file as it is now, provided it still holds shown
 // (byte for byte); otherwise nothing is deleted and the user is told. Every copied slot passes
