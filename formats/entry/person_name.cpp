@@ -73,13 +73,20 @@ std::vector<std::string_view> words_of(std::string_view text) {
 std::string joined(const std::vector<std::string_view>& words, std::size_t from, std::size_t to) {
     std::string out;
     for (std::size_t i = from; i < to; ++i) {
-        out += (out.empty() ? "" : " ") + std::string(words[i]);
+        if (!out.empty()) {
+            out += ' ';
+        }
+        out += words[i];
     }
     return out;
 }
 
 void add_title(std::string& titles, std::string_view title) {
-    titles += (titles.empty() ? "" : " ") + std::string(title);
+    // Appended piece by piece: GCC 12's -Wrestrict takes "" + std::string(...) for an overlap.
+    if (!titles.empty()) {
+        titles += ' ';
+    }
+    titles += title;
 }
 
 // Takes the titles that lead words off them, into titles.

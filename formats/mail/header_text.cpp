@@ -1,0 +1,221 @@
+#include "formats/mail/header_text.h"
+
+#include "formats/entry/cp852.h"
+#include "formats/mail/encoded_word.h"
+#include "platform/text.h"
+
+namespace {
+
+bool is_wsp(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool only_white_space(std::string_view text) {
+    for (const char c : text) {
+        if (!is_wsp(c) && c != '\r' && c != '\n') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool same_letters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool is_utf8_name(std::string_view charset) {
+    return same_letters(charset, "UTF-8") || same_letters(charset, "UTF8");
+}
+
+// UTF-8 with each byte that starts no character as "?".
+void append_clean_utf8(std::string& out, std::string_view bytes) {
+    if (valid_utf8(bytes)) {
+        out += bytes;
+        return;
+    }
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t start = at;
+        const char32_t c = next_utf8(bytes, at);
+        if (c == 0xFFFD && bytes.substr(start, at - start) != "\xEF\xBF\xBD") {
+            out += '?';
+        } else {
+            out += bytes.substr(start, at - start);
+        }
+    }
+}
+
+// Bytes in a character set, appended as UTF-8; false when the character set is not known.
+bool append_decoded(std::string& out, std::string_view charset, std::string_view bytes) {
+    if (is_utf8_name(charset)) {
+        append_clean_utf8(out, bytes);
+        return true;
+    }
+    std::string utf8;
+    if (!platform::decode_charset(charset, bytes, utf8)) {
+        return false;
+    }
+    append_clean_utf8(out, utf8);  // the conversion's output, on every platform
+    return true;
+}
+
+// Encoded words next to each other. Their bytes are converted together, so that a character
+// split between two words (which RFC 2047 forbids but mail programs write) comes out whole.
+struct WordRun {
+    bool open = false;
+    std::string charset;
+    std::string bytes;
+    std::string written;  // the words as written, for a character set that is not known
+
+    void add(const EncodedWord& word, std::string_view as_written, std::string& out) {
+        if (open && !same_letters(charset, word.charset)) {
+            flush(out);
+        }
+        if (!open) {
+            open = true;
+            charset = word.charset;
+        }
+        bytes += word.bytes;
+        written += as_written;
+    }
+    void flush(std::string& out) {
+        if (open && !append_decoded(out, charset, bytes)) {
+            out += utf8_of_raw(written);
+        }
+        open = false;
+        bytes.clear();
+        written.clear();
+    }
+};
+
+}  // namespace
+
+std::string unfold(std::string_view body) {
+    std::string out;
+    out.reserve(body.size());
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const bool crlf = body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n';
+        const std::size_t after = i + (crlf ? 2 : 1);
+        if ((crlf || body[i] == '\n') && after < body.size() && is_wsp(body[after])) {
+            i = after - 1;  // the break goes, the white space after it stays
+            continue;
+        }
+        out += body[i];
+    }
+    return out;
+}
+
+std::string utf8_of_raw(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            out += bytes[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80) {
+            ++end;
+        }
+        const std::string_view high = bytes.substr(i, end - i);
+        std::string utf8;
+        if (valid_utf8(high)) {
+            out += high;
+        } else if (platform::decode_charset("windows-1250", high, utf8)) {
+            append_clean_utf8(out, utf8);
+        } else {
+            out.append(high.size(), '?');
+        }
+        i = end;
+    }
+    return out;
+}
+
+std::string decode_text(std::string_view text) {
+    std::string out;
+    WordRun run;
+    EncodedWord word;
+    std::size_t plain_start = 0;  // where the text not yet taken starts
+    std::size_t at = text.find("=?");
+    while (at != std::string_view::npos) {
+        if (!encoded_word_at(text, at, word)) {
+            at = text.find("=?", at + 1);
+            continue;
+        }
+        const std::string_view between = text.substr(plain_start, at - plain_start);
+        if (!run.open || !only_white_space(between)) {
+            run.flush(out);
+            out += utf8_of_raw(between);
+        }
+        run.add(word, text.substr(at, word.length), out);
+        plain_start = at + word.length;
+        at = text.find("=?", plain_start);
+    }
+    run.flush(out);
+    out += utf8_of_raw(text.substr(plain_start));
+    return out;
+}
+
+std::string decode_phrase(const std::vector<PhraseWord>& words) {
+    std::string out;
+    WordRun run;
+    EncodedWord word;
+    for (const PhraseWord& w : words) {
+        const bool encoded = w.kind == PhraseWord::Kind::atom && encoded_word_at(w.text, 0, word) &&
+                             word.length == w.text.size();
+        if (encoded && run.open) {
+            run.add(word, w.text, out);  // joined: the white space between them goes
+            continue;
+        }
+        run.flush(out);
+        if (w.space_before && !out.empty()) {
+            out += ' ';
+        }
+        if (encoded) {
+            run.add(word, w.text, out);
+        } else if (w.kind == PhraseWord::Kind::quoted) {
+            out += decode_text(w.text);
+        } else {
+            out += utf8_of_raw(w.text);
+        }
+    }
+    run.flush(out);
+    return out;
+}
+
+std::string tidy_name(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    bool space = false;
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        const std::size_t start = at;
+        const char32_t c = next_utf8(utf8, at);
+        if (c <= 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            space = !out.empty();
+            continue;
+        }
+        if (space) {
+            out += ' ';
+            space = false;
+        }
+        if (c == 0xFFFD) {
+            append_utf8(out, c);  // the real U+FFFD, or bytes that were no character
+        } else {
+            out += utf8.substr(start, at - start);
+        }
+    }
+    return out;
+}
