@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
 
     CLI::App app{
         "Vypíše a prohledá adresář, odpoví poštovnímu programu na dotaz po adrese,\n"
-        "vyveze a doveze vCard a CSV a zkontroluje datové soubory adresar.dat\n"
-        "a adresar.bak.",
+        "vyveze a doveze vCard a CSV, přidá, upraví a vymaže položky (i odesílatele\n"
+        "zprávy) a zkontroluje datové soubory adresar.dat a adresar.bak.",
         "adresar-tool"};
     czech_labels(app);
     app.option_defaults()->group("Volby");
@@ -90,8 +90,9 @@ int main(int argc, char** argv) {
     Request r;
     app.add_option("-C", r.folder, "Složka s adresar.dat (jinak aktuální)")->type_name("DIR");
     app.footer(
-        "Návratový kód: 0 úspěch, 1 nic nenalezeno nebo check našel problém,\n"
-        "2 chybné použití nebo soubor, který nelze číst či zapsat.\n"
+        "Návratový kód: 0 úspěch, 1 nic nenalezeno, check našel problém nebo zpráva\n"
+        "pro add-email nemá odesílatele, 2 chybné použití, text, který se do pole\n"
+        "nevejde, nebo soubor, který nelze číst či zapsat.\n"
         "Podrobně: man adresar-tool");
 
     CLI::App* list = app.add_subcommand("list", "Řádek na položku, pole oddělená tabulátory");
@@ -131,11 +132,13 @@ int main(int argc, char** argv) {
     del->add_option("SLOT", r.slot, "Číslo položky, jak je ukazuje list")
         ->required()
         ->type_name("");
-    for (CLI::App* sub : {add, edit, del}) {
+    CLI::App* add_email = app.add_subcommand(
+        "add-email", "Přidá odesílatele zprávy ze vstupu (pro poštovní program)");
+    for (CLI::App* sub : {add, edit, del, add_email}) {
         sub->add_flag("--dry-run", r.dry_run, "Jen vypíše, co by se stalo; nic nemění");
     }
     CLI::App* check = app.add_subcommand("check", "Zkontroluje datové soubory; nic nemění");
-    for (CLI::App* sub : {list, find, mutt, exp, imp, add, edit, del, check}) {
+    for (CLI::App* sub : {list, find, mutt, exp, imp, add, edit, del, add_email, check}) {
         sub->group("Příkazy");
         sub->get_help_ptr()->group("Volby");
     }
@@ -154,8 +157,8 @@ int main(int argc, char** argv) {
         return finish_output() ? exit_ok : exit_failure;
     } catch (const CLI::ParseError& e) {
         const std::vector<std::string> left = app.remaining();
-        const bool named =
-            *list || *find || *mutt || *exp || *imp || *add || *edit || *del || *check;
+        const bool named = *list || *find || *mutt || *exp || *imp || *add || *edit || *del ||
+                           *add_email || *check;
         tell(!left.empty() && !named ? "neznámý příkaz: " + platform::argument_utf8(left.front())
                                      : usage_error(e));
         tell("nápovědu vypíše: adresar-tool --help");
@@ -229,6 +232,9 @@ int main(int argc, char** argv) {
     }
     if (*del) {
         return run_delete(DeleteRequest{r.slot, r.dry_run});
+    }
+    if (*add_email) {
+        return run_add_email(r.dry_run);
     }
     return run_check();
 }

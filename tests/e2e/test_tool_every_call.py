@@ -23,7 +23,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from book import PLACEHOLDER, entry, read, record  # noqa: E402
 from syscalls import Calls  # noqa: E402
-from tool import ENV, TOOL  # noqa: E402
+from tool import ENV, TOOL, czech  # noqa: E402
 
 ENTRIES = [record(*entry(n)) for n in range(1, 701)]  # 226 KB: several reads and writes a file
 NAMES = {"tmp": "adresar.dat.tmp", "bak": "adresar.bak", "dat": "adresar.dat", "dir": "."}
@@ -50,6 +50,9 @@ COMMANDS = {
              b"upravena"),
     "delete": (["delete", "2"], None, PLACEHOLDER + ENTRIES[0] + b"".join(ENTRIES[2:]),
                b"Vymaz\xc3\xa1na"),
+    "add-email": (["add-email"], MESSAGE,
+                  OLD + czech("", "Jiří", "Dvořák", "", "", "", "jd@firma.cz", "", "", ""),
+                  b"P\xc5\x99id\xc3\xa1no"),
 }
 
 

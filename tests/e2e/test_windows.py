@@ -8,7 +8,6 @@ WINEPREFIX names the Wine prefix to use; without it the tests set up one of thei
 import os
 import shlex
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -18,6 +17,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from book import Buffer, files, read, record, write_book  # noqa: E402
 from ptyrun import MENU  # noqa: E402
+from tmuxpane import Pane as TmuxPane  # noqa: E402
 from test_screen import BLACK, BLUE, BRIGHT_WHITE, BRIGHT_YELLOW, DEFAULT, cells  # noqa: E402
 
 WINE = os.environ.get("WINE", "wine")
@@ -76,117 +76,9 @@ def wait_report(path, line, timeout=TIMEOUT, count=1):
         time.sleep(0.05)
 
 
-class Pane:
-    """A command in the one pane of a private tmux server, whose socket and configuration lie
-    in a temporary folder of their own. The pane stays after the command ends, so that its last
-    screen and its exit status can be read."""
-
-    def __init__(self, command, cwd):
-        self.home = tempfile.TemporaryDirectory(prefix="tmux-")
-        self.socket = os.path.join(self.home.name, "socket")
-        config = os.path.join(self.home.name, "tmux.conf")
-        with open(config, "w") as f:
-            f.write("set -g remain-on-exit on\nset -g remain-on-exit-format ''\n")
-        env_args = [a for k, v in wine_env.items() for a in ("-e", f"{k}={v}")]
-        self.tmux("-f", config, "new-session", "-d", "-x", "80", "-y", "25", "-c", cwd,
-                  *env_args, command)
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-u", "-S", self.socket, *args], check=True,
-                              capture_output=True, text=True).stdout
-
-    def close(self):
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
-        self.home.cleanup()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
-    def screen(self, *args):
-        """The screen's lines without trailing blanks and without the empty lines below."""
-        lines = [line.rstrip() for line in self.tmux("capture-pane", "-p", *args).split("\n")]
-        while lines and not lines[-1]:
-            lines.pop()
-        return lines
-
-    def history(self):
-        """Every line the pane has shown, the ones scrolled off the screen first."""
-        return self.screen("-S", "-")
-
-    def colored(self):
-        """The screen with its colours as escape sequences."""
-        return self.tmux("capture-pane", "-p", "-e")
-
-    def cursor(self):
-        x, y = self.tmux("display-message", "-p", "#{cursor_x} #{cursor_y}").split()
-        return int(x), int(y)
-
-    def keys(self, *keys):
-        self.tmux("send-keys", *keys)
-
-    def text(self, text):
-        self.tmux("send-keys", "-l", text)
-
-    def wait_for(self, done, timeout=TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while True:
-            lines = self.screen()
-            if done(lines):
-                return lines
-            if time.monotonic() > deadline:
-                raise AssertionError("the screen never showed what was awaited:\n"
-                                     + "\n".join(lines))
-            time.sleep(0.05)
-
-    def status(self):
-        """None while the command runs, its exit status once it has ended."""
-        dead, status, killed_by = self.tmux(
-            "display-message", "-p", "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}"
-        ).strip().split(":")
-        if dead != "1":
-            return None
-        if killed_by:
-            return -int(killed_by)
-        if not status:
-            # The program has closed the terminal, but tmux has not collected its exit status.
-            # Now and then tmux leaves a program that ended right after closing its terminal
-            # as a zombie until the next SIGCHLD (Debian's tmux runs libutempter's helper when
-            # a pane's terminal closes, and that takes SIGCHLD over for a moment). One more
-            # SIGCHLD makes tmux look again.
-            os.kill(int(self.tmux("display-message", "-p", "#{pid}")), signal.SIGCHLD)
-            return None
-        return int(status)
-
-    def expect(self, expected, timeout=TIMEOUT, shown=None):
-        """Waits until the screen (or what shown gives) holds exactly the lines expected."""
-        deadline = time.monotonic() + timeout
-        while (lines := (shown or self.screen)()) != expected:
-            if time.monotonic() > deadline:
-                raise AssertionError("the screen shows\n" + "\n".join(lines)
-                                     + "\ninstead of\n" + "\n".join(expected))
-            time.sleep(0.05)
-
-    def wait_exit(self, timeout=TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while (status := self.status()) is None:
-            if time.monotonic() > deadline:
-                raise AssertionError("still running:\n" + "\n".join(self.screen()))
-            time.sleep(0.05)
-        return status
-
-    def settle(self, quiet=0.5, timeout=TIMEOUT):
-        """Waits until the screen has stayed the same for `quiet` seconds."""
-        deadline = time.monotonic() + timeout
-        last, since = self.screen(), time.monotonic()
-        while time.monotonic() - since < quiet and time.monotonic() < deadline:
-            time.sleep(0.05)
-            now = self.screen()
-            if now != last:
-                last, since = now, time.monotonic()
-        return last
+def Pane(command, cwd):
+    """A tmux pane with Wine's environment."""
+    return TmuxPane(command, cwd, env=wine_env, timeout=TIMEOUT)
 
 
 class WindowsTest(unittest.TestCase):
@@ -559,16 +451,23 @@ class Tool(WindowsTest):
             ["edit", "1", "--set", "adresa=Dlouhá", "--set", "cp=12", "--set", "titul="],
             ["edit", "2", "--set", "jmeno=" + "ž" * 21],  # refused, never cut
             ["delete", "1"],
+            ["add-email"],
+            ["add-email"],  # the same sender: in the book already
         ]
+        mail = ("From: =?windows-1250?Q?Mgr=2E_Jana_Nov=E1kov=E1?= <jana@x.cz>\r\n"
+                "Subject: =?UTF-8?Q?Pozdrav?=\r\n\r\nDobr\u00fd den.\r\n").encode()
         books = {}
         for build in ("windows", "linux"):
             with tempfile.TemporaryDirectory() as folder:
-                results = [self.run_tool(build, args, folder)[0] for args in steps]
-                self.assertEqual(results, [0, 0, 0, 2, 0], build)
+                results = [self.run_tool(build, args, folder,
+                                         data=mail if args == ["add-email"] else None)[0]
+                           for args in steps]
+                self.assertEqual(results, [0, 0, 0, 2, 0, 0, 0], build)
                 books[build] = (read(os.path.join(folder, "adresar.dat")),
                                 read(os.path.join(folder, "adresar.bak")))
         self.assertEqual(books["windows"], books["linux"])
         self.assertIn("Říha".encode("cp852"), books["windows"][0])
+        self.assertEqual(books["windows"][0].count("Nováková".encode("cp852")), 1)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,122 @@
+// add-email: the sender of a mail message on standard input into the book, as a mail program's
+// macro pipes the message shown. The whole input is read, so that the pipe never breaks; one
+// line says what was done.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "adresar-tool/commands.h"
+#include "adresar-tool/entry_view.h"
+#include "adresar-tool/say.h"
+#include "book/changes.h"
+#include "book/entries.h"
+#include "formats/entry/contact.h"
+#include "formats/entry/person_name.h"
+#include "formats/mail/header.h"
+
+namespace {
+
+// Reads standard input to its end, the From: field kept as it goes by. False, told, when it
+// cannot be read.
+bool read_message(FromFieldReader& reader) {
+    static char piece[1 << 16];
+    bool wanted = true;
+    for (;;) {
+        errno = 0;
+        const std::size_t got = std::fread(piece, 1, sizeof piece, stdin);
+        if (got > 0 && wanted) {
+            wanted = reader.feed(std::string_view(piece, got));
+        }
+        if (got < sizeof piece) {
+            if (std::ferror(stdin)) {
+                tell(std::string("nelze číst standardní vstup: ") + std::strerror(errno));
+                return false;
+            }
+            reader.finish();
+            return true;
+        }
+    }
+}
+
+// The entry for a sender: the name split into title, given names and surname, the address.
+Contact contact_of_sender(const MailSender& sender) {
+    Contact c;
+    const PersonName name = split_person_name(sender.name);
+    c.text[field::titul] = name.titul;
+    c.text[field::jmeno] = name.jmeno;
+    c.text[field::prijmeni] = name.prijmeni;
+    c.text[field::email] = sender.address;
+    return c;
+}
+
+bool same_address(std::string_view a, std::string_view b) {
+    const auto lower = [](char ch) { return (ch >= 'A' && ch <= 'Z') ? ch - 'A' + 'a' : ch; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The first entry whose e-mail is the address as the book would store it; 0 for none.
+template <typename Walk>
+bool find_address(Walk walk, std::string_view stored, std::int32_t& found) {
+    found = 0;
+    return walk([&](std::int32_t slot, const polozka& pol) {
+        if (same_address(stored_text(pol, field::email), stored)) {
+            found = slot;
+            return false;
+        }
+        return true;
+    });
+}
+
+std::string with_warnings(std::string line, const std::vector<std::string>& warnings) {
+    for (const std::string& w : warnings) {
+        line += "; varování: " + w;
+    }
+    return line + "\n";
+}
+
+}  // namespace
+
+int run_add_email(bool dry_run) {
+    FromFieldReader reader;
+    if (!read_message(reader)) {
+        return exit_failure;
+    }
+    MailSender sender;
+    std::string why;
+    if (!sender_of_header(reader, sender, why)) {
+        tell(why + "; nic nebylo přidáno");
+        return exit_nothing;
+    }
+    std::vector<std::string> warnings;
+    const polozka pol = record_of(contact_of_sender(sender), warnings);
+    const std::string what = described(contact_of(pol));
+    const std::string_view address = stored_text(pol, field::email);
+
+    std::int32_t found = 0;
+    if (!find_address([](const auto& each) { return for_each_entry(each); }, address, found)) {
+        return exit_failure;
+    }
+    if (found == 0 && dry_run) {
+        say(with_warnings("Zkouška nanečisto, nic nezměněno: přidáno by bylo: " + what, warnings));
+        return finish_output() ? exit_ok : exit_failure;
+    }
+    // Under the lock the book decides again: two messages piped at once add one entry.
+    const bool added =
+        found == 0 && append_entry_if(false, pol, [&](named_file& f1, std::int32_t) {
+            return f1.stream == nullptr ||
+                   (find_address([&](const auto& each) { return for_each_entry_in(f1, each); },
+                                 address, found) &&
+                    found == 0);
+        });
+    if (found != 0) {
+        say("Už v adresáři (položka " + std::to_string(found) + "): " + what + "\n");
+        return finish_output() ? exit_ok : exit_failure;
+    }
+    if (!added) {
+        tell("nic nebylo přidáno");
+        return exit_failure;
+    }
+    say(with_warnings("Přidáno: " + what, warnings));
+    return finish_output() ? exit_ok : exit_failure;
+}
