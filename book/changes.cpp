@@ -1,5 +1,6 @@
 #include "book/changes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -147,5 +148,91 @@ bool replace_slot(bool mid_line, std::int32_t position, const polozka& shown,
         },
         [&](named_file& f1, named_file& f2, std::int32_t records) {
             return copy_around(mid_line, f1, f2, records, position, &replacement);
+        });
+}
+
+namespace {
+
+// Copies the slots from f1's position up to (not including) end, through cur_pol; false, told,
+// when fewer came.
+bool copy_up_to(bool mid_line, named_file& f1, named_file& f2, std::int32_t from, std::int32_t end,
+                std::int32_t& written) {
+    const std::int32_t copied = copy_slots(f1, f2, cur_pol, end - from);
+    written += copied;
+    if (copied != end - from) {
+        short_copy(mid_line, f1, f2, copied, end - from);
+        return false;
+    }
+    return true;
+}
+
+std::int32_t write_changed(bool mid_line, named_file& f1, named_file& f2, std::int32_t records,
+                           const std::vector<SlotChange>& changes,
+                           const std::vector<polozka>& added) {
+    std::int32_t written = 0;
+    std::int32_t at = 0;  // the next slot of f1 to copy
+    if (records == 0) {
+        copy_records(f1, f2, cur_pol);  // a new book: the placeholder slot 0
+        written = 1;
+        at = 1;
+    } else if (!seek_slot(mid_line, f1, 0)) {
+        return -1;
+    }
+    for (const SlotChange& change : changes) {
+        if (!copy_up_to(mid_line, f1, f2, at, change.slot, written)) {
+            return -1;
+        }
+        if (change.replacement != nullptr) {
+            std::fwrite(change.replacement, record_size, 1, f2.stream);
+            ++written;
+        }
+        at = change.slot + 1;
+        if (!seek_slot(mid_line, f1, at)) {
+            return -1;
+        }
+    }
+    if (at < records && !copy_up_to(mid_line, f1, f2, at, records, written)) {
+        return -1;
+    }
+    if (!added.empty()) {
+        std::fwrite(added.data(), record_size, added.size(), f2.stream);
+        written += static_cast<std::int32_t>(added.size());
+    }
+    return written;
+}
+
+}  // namespace
+
+bool rewrite_entries(bool mid_line,
+                     const std::function<bool(named_file& f1, std::int32_t records)>& accept,
+                     const std::vector<SlotChange>& changes, const std::vector<polozka>& added) {
+    return rewrite_data_file(
+        mid_line,
+        [&](named_file& f1, std::int32_t records) {
+            if (!accept(f1, records)) {
+                return false;
+            }
+            for (std::size_t i = 0; i < changes.size(); ++i) {
+                if (changes[i].slot < 1 || changes[i].slot >= records ||
+                    (i > 0 && changes[i].slot <= changes[i - 1].slot)) {
+                    show_message(mid_line, "Soubor %s se mezitim zmenil, nic nebylo zmeneno",
+                                 f1.name);
+                    return false;
+                }
+            }
+            const std::int32_t kept = (records > 0 ? records : 1) +
+                                      static_cast<std::int32_t>(added.size()) -
+                                      static_cast<std::int32_t>(std::count_if(
+                                          changes.begin(), changes.end(),
+                                          [](const SlotChange& c) { return !c.replacement; }));
+            if (kept > max_slots) {
+                show_message(mid_line, "Soubor %s by mel %d mist, vic nez %d", f1.name,
+                             static_cast<int>(kept), static_cast<int>(max_slots));
+                return false;
+            }
+            return true;
+        },
+        [&](named_file& f1, named_file& f2, std::int32_t records) {
+            return write_changed(mid_line, f1, f2, records, changes, added);
         });
 }

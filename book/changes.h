@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "book/polozka.h"
 
@@ -31,3 +32,19 @@ bool delete_slot(bool mid_line, std::int32_t position, const polozka& shown);
 // entry is in place.
 bool replace_slot(bool mid_line, std::int32_t position, const polozka& shown,
                   const polozka& replacement);
+
+// One change of many in a single rewrite: the slot's entry replaced, or deleted (replacement
+// null). Slots as the file has them before the rewrite.
+struct SlotChange {
+    std::int32_t slot;
+    const polozka* replacement;
+};
+
+// Every change of a sync in one rewrite: the slots changed or deleted as changes say (sorted by
+// slot, each slot once), then appended added at the end. accept sees the data file as it is
+// under the lock first (its stream is put back at the start afterwards) and may refuse, writing
+// nothing; so may a change whose slot the file no longer has. True when the new content is in
+// place.
+bool rewrite_entries(bool mid_line,
+                     const std::function<bool(named_file& f1, std::int32_t records)>& accept,
+                     const std::vector<SlotChange>& changes, const std::vector<polozka>& added);

@@ -23,6 +23,13 @@ FileResult change_folder(const char* path);
 // True when path names a folder.
 bool is_folder(const char* path);
 
+// Makes path a folder that only its owner can enter (0700) when there is none; its parent must
+// exist. created tells whether it was made.
+FileResult make_private_folder(const char* path, bool& created);
+
+// The absolute path of an existing file or folder, symbolic links resolved.
+FileResult absolute_path(const char* path, std::string& absolute);
+
 // Calls each(name) for every entry of the folder but . and .., in no particular order.
 FileResult list_folder(const char* path, const std::function<void(const std::string&)>& each);
 
@@ -31,8 +38,10 @@ struct FileFacts {
     bool exists = false;
     bool regular = false;
     std::int64_t size = 0;
-    bool has_modes = false;  // false on Windows, where access rules belong to folders
-    unsigned mode = 0;       // permission bits
+    bool has_modes = false;     // false on Windows, where access rules belong to folders
+    unsigned mode = 0;          // permission bits
+    std::int64_t mtime_ns = 0;  // the last change of the content, in nanoseconds
+    std::uint64_t inode = 0;    // the file's number on its file system (its index on Windows)
 };
 FileResult file_facts(const char* path, FileFacts& facts);
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/folder.h"
@@ -42,6 +44,31 @@ bool is_folder(const char* path) {
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+FileResult make_private_folder(const char* path, bool& created) {
+    created = false;
+    if (is_folder(path)) {
+        return file_ok();
+    }
+    if (mkdir(path, 0700) != 0) {
+        return file_failure(FileStep::open, path);
+    }
+    created = true;
+    // The umask may have narrowed the bits, never widened them; 0700 whatever it is.
+    if (chmod(path, 0700) != 0) {
+        return file_failure(FileStep::mode, path);
+    }
+    return file_ok();
+}
+
+FileResult absolute_path(const char* path, std::string& absolute) {
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved) == nullptr) {
+        return file_failure(FileStep::stat, path);
+    }
+    absolute = resolved;
+    return file_ok();
+}
+
 FileResult list_folder(const char* path, const std::function<void(const std::string&)>& each) {
     DIR* dir = opendir(path);
     if (dir == nullptr) {
@@ -71,6 +98,8 @@ FileResult file_facts(const char* path, FileFacts& facts) {
     facts.size = static_cast<std::int64_t>(st.st_size);
     facts.has_modes = true;
     facts.mode = st.st_mode & 0777;
+    facts.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    facts.inode = static_cast<std::uint64_t>(st.st_ino);
     return file_ok();
 }
 

@@ -52,17 +52,61 @@ FileResult list_folder(const char* path, const std::function<void(const std::str
 
 FileResult file_facts(const char* path, FileFacts& facts) {
     facts = FileFacts{};
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data)) {
+    // Opened without access to its content, so that a file another program writes can be
+    // looked at too.
+    const HANDLE h =
+        CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
             return file_ok();
         }
         return windows_failure(FileStep::stat, path, code);
     }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool got = GetFileInformationByHandle(h, &info);
+    const DWORD code = GetLastError();
+    CloseHandle(h);
+    if (!got) {
+        return windows_failure(FileStep::stat, path, code);
+    }
     facts.exists = true;
-    facts.regular = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    facts.size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    facts.regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    facts.size = (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    // 100-nanosecond intervals.
+    const std::uint64_t written =
+        (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+        info.ftLastWriteTime.dwLowDateTime;
+    facts.mtime_ns = static_cast<std::int64_t>(written) * 100;
+    facts.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return file_ok();
+}
+
+FileResult make_private_folder(const char* path, bool& created) {
+    created = false;
+    if (is_folder(path)) {
+        return file_ok();
+    }
+    // The new folder takes the access rules of its parent, as the book's files do.
+    if (!CreateDirectoryW(wide(path).c_str(), nullptr)) {
+        return windows_failure(FileStep::open, path, GetLastError());
+    }
+    created = true;
+    return file_ok();
+}
+
+FileResult absolute_path(const char* path, std::string& absolute) {
+    wchar_t buffer[32768];
+    const DWORD length = GetFullPathNameW(wide(path).c_str(), 32768, buffer, nullptr);
+    if (length == 0 || length >= 32768) {
+        return windows_failure(FileStep::stat, path, GetLastError());
+    }
+    const int size = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), nullptr, 0,
+                                         nullptr, nullptr);
+    absolute.assign(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), absolute.data(), size,
+                        nullptr, nullptr);
     return file_ok();
 }
 

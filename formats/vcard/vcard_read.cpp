@@ -495,39 +495,36 @@ std::string_view next_part(std::string_view& rest) {
 
 }  // namespace
 
-bool VcardReader::parse_head(bool simple) {
-    if (simple || head_.find_first_of(";.\"") == std::string::npos) {
+bool parse_property_head(std::string_view head, bool simple, VcardProperty& property,
+                         std::string& why) {
+    if (simple || head.find_first_of(";.\"") == std::string_view::npos) {
         // The usual head: a name alone, without a group or parameters.
-        const std::string_view name = trimmed(head_);
+        const std::string_view name = trimmed(head);
         if (name.empty() || !std::all_of(name.begin(), name.end(), name_character)) {
-            return fail("neplatný název vlastnosti „" + std::string(name.substr(0, 64)) +
-                            "“, nejde o vCard",
-                        property_.line);
+            why = "neplatný název vlastnosti „" + std::string(name.substr(0, 64)) +
+                  "“, nejde o vCard";
+            return false;
         }
-        property_.name.assign(name);
-        for (char& ch : property_.name) {
+        property.name.assign(name);
+        for (char& ch : property.name) {
             ch = upper(ch);
         }
-        qp_ = false;
-        base64_ = false;
-        mode_ = structural(property_.name) || keep_(property_.name) ? Mode::value : Mode::skip;
         return true;
     }
-    std::string_view rest = head_;
+    std::string_view rest = head;
     std::string_view name = next_part(rest);
     const std::size_t dot = name.rfind('.');
     if (dot != std::string_view::npos) {
-        property_.group.assign(name.substr(0, dot));
+        property.group.assign(name.substr(0, dot));
         name.remove_prefix(dot + 1);
     }
     name = trimmed(name);
     if (name.empty() || !std::all_of(name.begin(), name.end(), name_character)) {
-        return fail(
-            "neplatný název vlastnosti „" + std::string(name.substr(0, 64)) + "“, nejde o vCard",
-            property_.line);
+        why = "neplatný název vlastnosti „" + std::string(name.substr(0, 64)) + "“, nejde o vCard";
+        return false;
     }
-    property_.name.assign(name);
-    for (char& ch : property_.name) {
+    property.name.assign(name);
+    for (char& ch : property.name) {
         ch = upper(ch);
     }
     while (!rest.empty()) {
@@ -552,7 +549,15 @@ bool VcardReader::parse_head(bool simple) {
                 unquoted += c;
             }
         }
-        property_.params.emplace_back(std::move(key), std::move(unquoted));
+        property.params.emplace_back(std::move(key), std::move(unquoted));
+    }
+    return true;
+}
+
+bool VcardReader::parse_head(bool simple) {
+    std::string why;
+    if (!parse_property_head(head_, simple, property_, why)) {
+        return fail(std::move(why), property_.line);
     }
     const std::string_view encoding = property_.param("ENCODING");
     qp_ = equal_ignoring_case(encoding, "QUOTED-PRINTABLE");

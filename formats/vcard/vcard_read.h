@@ -36,6 +36,12 @@ struct VcardCard {
     std::size_t line = 0;                   // the line of its BEGIN
 };
 
+// Reads a property's head, its group, name and parameters up to the colon, into property (whose
+// group and parameters are empty). simple: the head is known to hold a name alone. False with
+// why when it is no property's head.
+bool parse_property_head(std::string_view head, bool simple, VcardProperty& property,
+                         std::string& why);
+
 class VcardReader {
   public:
     static constexpr std::size_t value_bound = 1 << 16;

@@ -1,0 +1,36 @@
+// One card file as it stands, line by line, so that a change of what the book keeps leaves
+// every other line byte for byte as it was: properties the book has no field for, their
+// parameters and groups, folding, line ends, a PHOTO of megabytes. Each logical line keeps its
+// raw bytes (its physical lines with their breaks) beside its parsed property.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/vcard/vcard_read.h"
+
+struct CardLine {
+    std::string raw;         // the physical lines as they stand, each with its line break
+    VcardProperty property;  // name upper-case, parameters as written, the value unfolded
+};
+
+struct CardDocument {
+    std::string before;            // what stands before BEGIN:VCARD (blank lines, a BOM)
+    std::vector<CardLine> lines;   // BEGIN:VCARD to END:VCARD, both included
+    std::string after;             // what stands after END:VCARD
+    std::string version;           // as VERSION says, or empty
+    std::string newline = "\r\n";  // the line break the card uses, for lines written anew
+};
+
+// Reads a file holding one card. False with why (Czech) when it is no card, holds more than
+// one, or has no END.
+bool read_card_document(std::string_view bytes, CardDocument& document, std::string& why);
+
+// The card's properties for the card mapping (BEGIN, VERSION and END left out), each pointing at
+// its line: lines[index[i]] holds properties[i].
+VcardCard card_of_document(const CardDocument& document, std::vector<std::size_t>* index = nullptr);
+
+// The file's bytes again: every line as it stood, but those changed.
+std::string write_card_document(const CardDocument& document);

@@ -1,0 +1,66 @@
+// What a sync of the book with a folder of cards does, decided from the state of the last sync
+// and each side as it is now, never by guessing from one side. Pure: the cards are looked at
+// through a loader the caller gives, so that an unchanged card is not read at all.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sync/state.h"
+
+// A card file of the folder, and what was learnt of it when it had to be read.
+struct FolderCard {
+    std::string file;
+    CardFacts facts;
+    bool loaded = false;
+    bool readable = false;      // one card the book can take
+    std::string problem;        // why it is not (Czech), when loaded and not readable
+    std::uint64_t content = 0;  // the hash of its bytes
+    std::uint64_t mapped = 0;   // the text hash of the entry it gives
+    std::string uid;
+};
+
+// Reads a card, filling in what FolderCard holds beyond its name and facts.
+using CardLoader = std::function<void(FolderCard& card)>;
+
+enum class Prefer { none, book, folder };
+
+enum class BookAction {
+    none,
+    take_card,  // the entry takes the card's texts, in its own slot
+    remove,     // the entry is deleted
+    from_card,  // a new entry from the card (appended)
+};
+
+enum class FolderAction {
+    none,
+    merge,   // the card is updated with the entry's texts (only what the book keeps)
+    again,   // the card was removed: it is written again from the entry, same file and UID
+    remove,  // the card is removed
+    create,  // a new card for the entry
+};
+
+// One pair after the sync: an old pair of the state, or a new one.
+struct PlannedPair {
+    int old = -1;    // the pair in the state, or -1
+    int entry = -1;  // the entry (0 is slot 1) as the book is now, or -1
+    int card = -1;   // the card among the folder's, or -1
+    BookAction book = BookAction::none;
+    FolderAction folder = FolderAction::none;
+    bool conflict = false;   // both sides changed, and differently: nothing done
+    bool came_back = false;  // the entry was deleted, the card changed: it comes back
+    bool first = false;      // the card is paired for the first time (its losses are told)
+    bool skipped = false;    // the card cannot be read: nothing done for the pair
+};
+
+struct Plan {
+    std::vector<PlannedPair> pairs;
+    std::vector<int> unreadable;  // cards of no pair that cannot be read, left alone
+};
+
+// entries: the text hash of each entry of the book in slot order (the first is slot 1).
+// cards: the folder's card files; those the plan needs to look into are loaded through load.
+Plan plan_sync(const SyncState& state, const std::vector<std::uint64_t>& entries,
+               std::vector<FolderCard>& cards, const CardLoader& load, Prefer prefer);

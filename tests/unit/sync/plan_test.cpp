@@ -1,0 +1,240 @@
+// What a sync decides for each pair, from the state of the last sync and both sides now.
+#include "sync/plan.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint64_t E0 = 0xE0, E1 = 0xE1, C0 = 0xC0, C1 = 0xC1;
+const CardFacts F0{100, 1000, 7};
+const CardFacts F1{101, 2000, 7};
+
+// A card of the folder as the loader will find it when it is read.
+struct Card {
+    std::string file;
+    CardFacts facts;
+    std::uint64_t content;
+    std::uint64_t mapped;
+    std::string uid = "";
+    bool readable = true;
+};
+
+struct Planned {
+    Plan plan;
+    std::vector<FolderCard> cards;
+    std::vector<std::string> loaded;  // the files the plan read
+};
+
+Planned run(const std::vector<SyncPair>& pairs, const std::vector<std::uint64_t>& entries,
+            const std::vector<Card>& folder, Prefer prefer = Prefer::none) {
+    SyncState state;
+    state.folder = "/f";
+    state.pairs = pairs;
+    Planned r;
+    std::map<std::string, Card> by_file;
+    for (const Card& c : folder) {
+        FolderCard fc;
+        fc.file = c.file;
+        fc.facts = c.facts;
+        r.cards.push_back(fc);
+        by_file[c.file] = c;
+    }
+    r.plan = plan_sync(
+        state, entries, r.cards,
+        [&](FolderCard& card) {
+            const Card& c = by_file[card.file];
+            r.loaded.push_back(card.file);
+            card.readable = c.readable;
+            card.problem = c.readable ? "" : "broken";
+            card.content = c.content;
+            card.mapped = c.mapped;
+            card.uid = c.uid;
+        },
+        prefer);
+    return r;
+}
+
+SyncPair pair(std::uint64_t entry, std::uint64_t card, const std::string& file,
+              const std::string& uid = "") {
+    SyncPair p;
+    p.entry = entry;
+    p.card = card;
+    p.facts = F0;
+    p.file = file;
+    p.uid = uid.empty() ? file : uid;
+    return p;
+}
+
+// One pair's outcome in a few letters: book action, folder action, flags.
+std::string outcome(const Planned& r, std::size_t i) {
+    const PlannedPair& p = r.plan.pairs.at(i);
+    static const char* book[] = {"-", "take", "remove", "from"};
+    static const char* folder[] = {"-", "merge", "again", "remove", "create"};
+    std::string s =
+        std::string(book[static_cast<int>(p.book)]) + "/" + folder[static_cast<int>(p.folder)];
+    if (p.conflict)
+        s += " conflict";
+    if (p.came_back)
+        s += " came-back";
+    if (p.first)
+        s += " first";
+    if (p.skipped)
+        s += " skipped";
+    return s;
+}
+
+// The book's entries change only by the tool's edit, which tells the state (an entry whose texts
+// changed without it is another entry: the address book itself deletes and adds).
+SyncPair edited(SyncPair p, std::uint64_t now) {
+    p.has_now = true;
+    p.now = now;
+    return p;
+}
+
+TEST(SyncPlan, EachSideComparedWithTheState) {
+    struct Case {
+        const char* what;
+        bool edit;  // the entry was edited to E1
+        std::vector<std::uint64_t> entries;
+        std::vector<Card> folder;
+        Prefer prefer;
+        std::string expected;  // the one pair's outcome; "" when the pair is gone
+    };
+    const std::vector<Case> cases = {
+        {"both unchanged", false, {E0}, {{"a.vcf", F0, C0, E0}}, Prefer::none, "-/-"},
+        {"card changed", false, {E0}, {{"a.vcf", F1, C1, E1}}, Prefer::none, "take/-"},
+        {"card touched, bytes the same", false, {E0}, {{"a.vcf", F1, C0, E0}}, Prefer::none, "-/-"},
+        {"card changed in what the book does not keep",
+         false,
+         {E0},
+         {{"a.vcf", F1, C1, E0}},
+         Prefer::none,
+         "-/-"},
+        {"entry changed", true, {E1}, {{"a.vcf", F0, C0, E0}}, Prefer::none, "-/merge"},
+        {"both changed", true, {E1}, {{"a.vcf", F1, C1, 0xAA}}, Prefer::none, "-/- conflict"},
+        {"both changed, book preferred",
+         true,
+         {E1},
+         {{"a.vcf", F1, C1, 0xAA}},
+         Prefer::book,
+         "-/merge"},
+        {"both changed, folder preferred",
+         true,
+         {E1},
+         {{"a.vcf", F1, C1, 0xAA}},
+         Prefer::folder,
+         "take/-"},
+        {"both changed alike", true, {E1}, {{"a.vcf", F1, C1, E1}}, Prefer::none, "-/-"},
+        {"card removed", false, {E0}, {}, Prefer::none, "remove/-"},
+        {"entry changed, card removed", true, {E1}, {}, Prefer::none, "-/again"},
+        {"entry deleted", false, {}, {{"a.vcf", F0, C0, E0}}, Prefer::none, "-/remove"},
+        {"entry deleted, card changed",
+         false,
+         {},
+         {{"a.vcf", F1, C1, E1}},
+         Prefer::none,
+         "from/- came-back"},
+        {"deleted on both sides", false, {}, {}, Prefer::none, ""},
+        {"card moved to another file",
+         false,
+         {E0},
+         {{"b.vcf", F1, C0, E0, "a.vcf"}},
+         Prefer::none,
+         "-/-"},
+        {"card unreadable",
+         true,
+         {E1},
+         {{"a.vcf", F1, C1, E1, "", false}},
+         Prefer::none,
+         "-/- skipped"},
+    };
+    for (const Case& c : cases) {
+        const SyncPair old = pair(E0, C0, "a.vcf");
+        const Planned r = run({c.edit ? edited(old, E1) : old}, c.entries, c.folder, c.prefer);
+        if (c.expected.empty()) {
+            EXPECT_TRUE(r.plan.pairs.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(r.plan.pairs.size(), 1u) << c.what;
+        EXPECT_EQ(outcome(r, 0), c.expected) << c.what;
+        EXPECT_EQ(r.plan.pairs[0].old, 0) << c.what;
+    }
+}
+
+TEST(SyncPlan, AnUnchangedCardIsNotRead) {
+    const Planned r = run({pair(E0, C0, "a.vcf")}, {E0}, {{"a.vcf", F0, C0, E0}});
+    EXPECT_TRUE(r.loaded.empty());
+}
+
+TEST(SyncPlan, NewOnEitherSide) {
+    // A card equal to an entry is paired with it; the rest is new on the other side.
+    const Planned r = run({}, {E0, E1}, {{"n.vcf", F0, C1, E1}, {"m.vcf", F0, C0, 0x77}});
+    ASSERT_EQ(r.plan.pairs.size(), 3u);
+    EXPECT_EQ(outcome(r, 0), "-/- first");  // n.vcf and the entry E1
+    EXPECT_EQ(r.plan.pairs[0].entry, 1);
+    EXPECT_EQ(outcome(r, 1), "-/create");  // E0
+    EXPECT_EQ(r.plan.pairs[1].entry, 0);
+    EXPECT_EQ(outcome(r, 2), "from/- first");  // m.vcf
+    EXPECT_EQ(r.plan.pairs[2].card, 1);
+}
+
+TEST(SyncPlan, IdenticalEntriesKeepTheirCardsInOrder) {
+    const std::vector<SyncPair> pairs = {pair(E0, C0, "a.vcf"), pair(E0, C0, "b.vcf")};
+    const std::vector<Card> folder = {{"a.vcf", F0, C0, E0}, {"b.vcf", F0, C0, E0}};
+    const Planned both = run(pairs, {E0, E0}, folder);
+    ASSERT_EQ(both.plan.pairs.size(), 2u);
+    EXPECT_EQ(both.plan.pairs[0].entry, 0);
+    EXPECT_EQ(both.plan.pairs[1].entry, 1);
+    // One of them deleted in the book: the second card goes.
+    const Planned one = run(pairs, {E0}, folder);
+    ASSERT_EQ(one.plan.pairs.size(), 2u);
+    EXPECT_EQ(outcome(one, 0), "-/-");
+    EXPECT_EQ(outcome(one, 1), "-/remove");
+}
+
+TEST(SyncPlan, AnEditOfTheToolKeepsTheEntrysCard) {
+    const SyncPair p = edited(pair(E0, C0, "a.vcf"), E1);
+    // The edit was written: the entry is found by its new texts and changed.
+    Planned r = run({p}, {E1}, {{"a.vcf", F0, C0, E0}});
+    ASSERT_EQ(r.plan.pairs.size(), 1u);
+    EXPECT_EQ(outcome(r, 0), "-/merge");
+    // The edit never got written: the entry is still found by the texts it had.
+    r = run({p}, {E0}, {{"a.vcf", F0, C0, E0}});
+    ASSERT_EQ(r.plan.pairs.size(), 1u);
+    EXPECT_EQ(outcome(r, 0), "-/-");
+    // Without the edit's word, other texts are another entry: the card goes, a new one comes.
+    r = run({pair(E0, C0, "a.vcf")}, {E1}, {{"a.vcf", F0, C0, E0}});
+    ASSERT_EQ(r.plan.pairs.size(), 2u);
+    EXPECT_EQ(outcome(r, 0), "-/remove");
+    EXPECT_EQ(outcome(r, 1), "-/create");
+}
+
+TEST(SyncPlan, ARunAfterAnInterruptedOneFindsWhatItWrote) {
+    // The card changed and the entry took its texts, but the state was never written: the
+    // entry with the card's texts is that pair's, and nothing is done twice.
+    Planned r = run({pair(E0, C0, "a.vcf")}, {E1}, {{"a.vcf", F1, C1, E1}});
+    ASSERT_EQ(r.plan.pairs.size(), 1u);
+    EXPECT_EQ(outcome(r, 0), "-/-");
+    // A new card's entry was appended, the state never written: the two are paired, not
+    // made new on both sides.
+    r = run({}, {E1}, {{"n.vcf", F1, C1, E1}});
+    ASSERT_EQ(r.plan.pairs.size(), 1u);
+    EXPECT_EQ(outcome(r, 0), "-/- first");
+    // An entry came back from a changed card, the state never written: not a second time.
+    r = run({pair(E0, C0, "a.vcf")}, {E1}, {{"a.vcf", F1, C1, E1}});
+    ASSERT_EQ(r.plan.pairs.size(), 1u);
+    EXPECT_EQ(outcome(r, 0), "-/-");
+}
+
+TEST(SyncPlan, AnUnreadableNewCardIsLeftAlone) {
+    const Planned r = run({}, {E0}, {{"x.vcf", F0, C0, 0, "", false}});
+    ASSERT_EQ(r.plan.unreadable.size(), 1u);
+    ASSERT_EQ(r.plan.pairs.size(), 1u);
+    EXPECT_EQ(outcome(r, 0), "-/create");
+}
+
+}  // namespace
