@@ -250,8 +250,10 @@ TEST(MailHeader, TextDecoding) {
         {"Re: =?UTF-8?Q?Sch=C5=AFzka?= v Praze", "Re: Schůzka v Praze"},
         {"=?UTF-8?Q?a?=   =?UTF-8?Q?b?= c", "ab c"},
         {"=?UTF-8?Q?a?= x =?UTF-8?Q?b?=", "a x b"},
+        {"=?x-neznama?Q?a?= =?x-neznama?Q?b?=", "=?x-neznama?Q?a?= =?x-neznama?Q?b?="},
+        {"=?UTF-8?Q?a?= =?x-neznama?Q?b?= =?UTF-8?Q?c?=", "a =?x-neznama?Q?b?= c"},
         {"=?UTF-8?Q?100=?=", "100="},                // "=" without hex digits stays
-        {"=?UTF-8?Q?\?=", ""},                        // empty encoded text
+        {"=?UTF-8?Q?\?=", ""},                       // empty encoded text
         {"=?UTF-8?Q?a b?=", "=?UTF-8?Q?a b?="},      // white space ends it: no encoded word
         {"=?UTF-8?X?ab?=", "=?UTF-8?X?ab?="},        // no such encoding
         {"=?UTF-8?B?w6E?=", "á"},                    // base64 without padding
