@@ -228,7 +228,7 @@ class ListReader {
         for (;;) {
             const std::string_view a = atom();
             if (a.empty()) {
-                return i_ == s_.size() ? fail("chybí doména za „@“") : unexpected();
+                return out.empty() ? fail("chybí doména za „@“") : unexpected();
             }
             out += a;
             const std::size_t after = i_;
@@ -413,6 +413,20 @@ class ListReader {
         if (spec == AddrSpec::found) {
             if (!cfws(&comments)) {
                 return false;
+            }
+            if (at('<')) {
+                // "jd@firma.cz <jd@firma.cz>": mail programs write an address unquoted where
+                // the display name stands. It is taken as the display name, as written.
+                const std::string_view written = s_.substr(start, i_ - start);
+                std::string angle;
+                if (!angle_addr(angle) || !cfws(&comments)) {
+                    return false;
+                }
+                if (!at_element_end(group)) {
+                    return unexpected();
+                }
+                add(tidy_name(decode_text(written)), comments, std::move(angle), group);
+                return true;
             }
             if (!at_element_end(group)) {
                 return unexpected();
