@@ -58,7 +58,8 @@ bool same_ascii_letters(std::string_view a, std::string_view b) {
 // be a phrase), broken where it breaks after the "@" (no phrase holds an "@" either).
 enum class AddrSpec { found, none, broken };
 
-// A recursive descent over the list, without recursion: nested comments are counted.
+// The grammar read from left to right, a function a rule. Nothing recurses (groups do not nest,
+// nested comments are counted), so no input can run the stack out.
 class ListReader {
   public:
     ListReader(std::string_view list, std::vector<ListedAddress>& out) : s_(list), out_(out) {}
