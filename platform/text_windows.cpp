@@ -38,7 +38,8 @@ std::wstring wide_of(std::string_view text, UINT code_page) {
     return out;
 }
 
-// The code page of a character set's name, as cards name them; 0 when it is not known.
+// The code page of a character set's name, as cards and mail headers name them (with the
+// aliases of Latin 1 and 2 that mail programs write); 0 when it is not known.
 UINT code_page_of(std::string_view name) {
     std::string n;
     for (const char c : name) {
@@ -51,11 +52,36 @@ UINT code_page_of(std::string_view name) {
         UINT code_page;
     };
     static const Known known[] = {
-        {"UTF8", CP_UTF8}, {"USASCII", 20127},    {"ASCII", 20127},  {"ISO88591", 28591},
-        {"LATIN1", 28591}, {"ISO88592", 28592},   {"LATIN2", 28592}, {"WINDOWS1250", 1250},
-        {"CP1250", 1250},  {"WINDOWS1252", 1252}, {"CP1252", 1252},  {"CP852", 852},
-        {"IBM852", 852},   {"ISO885915", 28605},  {"KOI8R", 20866},  {"WINDOWS1251", 1251},
-        {"CP1251", 1251},  {"UTF16", 1200},
+        {"UTF8", CP_UTF8},
+        {"USASCII", 20127},
+        {"ASCII", 20127},
+        {"ISO88591", 28591},
+        {"LATIN1", 28591},
+        {"ISO88592", 28592},
+        {"LATIN2", 28592},
+        {"WINDOWS1250", 1250},
+        {"CP1250", 1250},
+        {"WINDOWS1252", 1252},
+        {"CP1252", 1252},
+        {"CP852", 852},
+        {"IBM852", 852},
+        {"ISO885915", 28605},
+        {"KOI8R", 20866},
+        {"WINDOWS1251", 1251},
+        {"CP1251", 1251},
+        {"UTF16", 1200},
+        {"L1", 28591},
+        {"ISOLATIN1", 28591},
+        {"CSISOLATIN1", 28591},
+        {"ISOIR100", 28591},
+        {"ISO88591:1987", 28591},
+        {"L2", 28592},
+        {"ISOLATIN2", 28592},
+        {"CSISOLATIN2", 28592},
+        {"ISOIR101", 28592},
+        {"ISO88592:1987", 28592},
+        {"XCP1250", 1250},
+        {"US", 20127},
     };
     for (const Known& k : known) {
         if (n == k.name) {

@@ -58,7 +58,8 @@ bool same_ascii_letters(std::string_view a, std::string_view b) {
 // be a phrase), broken where it breaks after the "@" (no phrase holds an "@" either).
 enum class AddrSpec { found, none, broken };
 
-// A recursive descent over the list, without recursion: nested comments are counted.
+// The grammar read from left to right, a function a rule. Nothing recurses (groups do not nest,
+// nested comments are counted), so no input can run the stack out.
 class ListReader {
   public:
     ListReader(std::string_view list, std::vector<ListedAddress>& out) : s_(list), out_(out) {}
@@ -228,7 +229,7 @@ class ListReader {
         for (;;) {
             const std::string_view a = atom();
             if (a.empty()) {
-                return i_ == s_.size() ? fail("chybí doména za „@“") : unexpected();
+                return out.empty() ? fail("chybí doména za „@“") : unexpected();
             }
             out += a;
             const std::size_t after = i_;
@@ -413,6 +414,20 @@ class ListReader {
         if (spec == AddrSpec::found) {
             if (!cfws(&comments)) {
                 return false;
+            }
+            if (at('<')) {
+                // "jd@firma.cz <jd@firma.cz>": mail programs write an address unquoted where
+                // the display name stands. It is taken as the display name, as written.
+                const std::string_view written = s_.substr(start, i_ - start);
+                std::string angle;
+                if (!angle_addr(angle) || !cfws(&comments)) {
+                    return false;
+                }
+                if (!at_element_end(group)) {
+                    return unexpected();
+                }
+                add(tidy_name(decode_text(written)), comments, std::move(angle), group);
+                return true;
             }
             if (!at_element_end(group)) {
                 return unexpected();

@@ -1,5 +1,7 @@
 #include "formats/mail/header_text.h"
 
+#include <vector>
+
 #include "formats/entry/cp852.h"
 #include "formats/mail/encoded_word.h"
 #include "platform/text.h"
@@ -70,33 +72,57 @@ bool append_decoded(std::string& out, std::string_view charset, std::string_view
     return true;
 }
 
-// Encoded words next to each other. Their bytes are converted together, so that a character
-// split between two words (which RFC 2047 forbids but mail programs write) comes out whole.
-struct WordRun {
-    bool open = false;
-    std::string charset;
-    std::string bytes;
-    std::string written;  // the words as written, for a character set that is not known
+// A text taken apart into plain text and runs of encoded words, each with the white space
+// before it. Adjacent encoded words in one character set make one run, whose bytes are converted
+// together, so that a character split between two words (which RFC 2047 forbids but mail
+// programs write) comes out whole. The white space between two runs that decode goes; next to
+// a run kept as written (its character set not known) it stays.
+class Pieces {
+  public:
+    void plain(std::string_view gap, std::string utf8) {
+        pieces_.push_back({std::string(gap), false, {}, {}, {}, std::move(utf8)});
+    }
+    void encoded(std::string_view gap, const EncodedWord& word, std::string_view written) {
+        if (!pieces_.empty() && pieces_.back().encoded &&
+            same_letters(pieces_.back().charset, word.charset)) {
+            Piece& run = pieces_.back();
+            run.bytes += word.bytes;
+            run.written += gap;
+            run.written += written;
+            return;
+        }
+        pieces_.push_back({std::string(gap),
+                           true,
+                           std::string(word.charset),
+                           word.bytes,
+                           std::string(written),
+                           {}});
+    }
+    std::string joined() {
+        std::string out;
+        bool decoded_before = false;
+        for (Piece& p : pieces_) {
+            const bool decoded = p.encoded && append_decoded(p.utf8, p.charset, p.bytes);
+            if (p.encoded && !decoded) {
+                p.utf8 = utf8_of_raw(p.written);
+            }
+            if (!(decoded && decoded_before)) {
+                out += p.gap;
+            }
+            out += p.utf8;
+            decoded_before = decoded;
+        }
+        return out;
+    }
 
-    void add(const EncodedWord& word, std::string_view as_written, std::string& out) {
-        if (open && !same_letters(charset, word.charset)) {
-            flush(out);
-        }
-        if (!open) {
-            open = true;
-            charset = word.charset;
-        }
-        bytes += word.bytes;
-        written += as_written;
-    }
-    void flush(std::string& out) {
-        if (open && !append_decoded(out, charset, bytes)) {
-            out += utf8_of_raw(written);
-        }
-        open = false;
-        bytes.clear();
-        written.clear();
-    }
+  private:
+    struct Piece {
+        std::string gap;
+        bool encoded;
+        std::string charset, bytes, written;  // of a run of encoded words
+        std::string utf8;                     // the piece as UTF-8
+    };
+    std::vector<Piece> pieces_;
 };
 
 }  // namespace
@@ -144,9 +170,9 @@ std::string utf8_of_raw(std::string_view bytes) {
 }
 
 std::string decode_text(std::string_view text) {
-    std::string out;
-    WordRun run;
+    Pieces pieces;
     EncodedWord word;
+    bool after_word = false;
     std::size_t plain_start = 0;  // where the text not yet taken starts
     std::size_t at = text.find("=?");
     while (at != std::string_view::npos) {
@@ -154,45 +180,35 @@ std::string decode_text(std::string_view text) {
             at = text.find("=?", at + 1);
             continue;
         }
-        const std::string_view between = text.substr(plain_start, at - plain_start);
-        if (!run.open || !only_white_space(between)) {
-            run.flush(out);
-            out += utf8_of_raw(between);
+        std::string_view between = text.substr(plain_start, at - plain_start);
+        if (!after_word || !only_white_space(between)) {
+            pieces.plain("", utf8_of_raw(between));
+            between = {};
         }
-        run.add(word, text.substr(at, word.length), out);
+        pieces.encoded(between, word, text.substr(at, word.length));
+        after_word = true;
         plain_start = at + word.length;
         at = text.find("=?", plain_start);
     }
-    run.flush(out);
-    out += utf8_of_raw(text.substr(plain_start));
-    return out;
+    pieces.plain("", utf8_of_raw(text.substr(plain_start)));
+    return pieces.joined();
 }
 
 std::string decode_phrase(const std::vector<PhraseWord>& words) {
-    std::string out;
-    WordRun run;
+    Pieces pieces;
     EncodedWord word;
     for (const PhraseWord& w : words) {
-        const bool encoded = w.kind == PhraseWord::Kind::atom && encoded_word_at(w.text, 0, word) &&
-                             word.length == w.text.size();
-        if (encoded && run.open) {
-            run.add(word, w.text, out);  // joined: the white space between them goes
-            continue;
-        }
-        run.flush(out);
-        if (w.space_before && !out.empty()) {
-            out += ' ';
-        }
-        if (encoded) {
-            run.add(word, w.text, out);
+        const std::string_view gap = w.space_before ? " " : "";
+        if (w.kind == PhraseWord::Kind::atom && encoded_word_at(w.text, 0, word) &&
+            word.length == w.text.size()) {
+            pieces.encoded(gap, word, w.text);
         } else if (w.kind == PhraseWord::Kind::quoted) {
-            out += decode_text(w.text);
+            pieces.plain(gap, decode_text(w.text));
         } else {
-            out += utf8_of_raw(w.text);
+            pieces.plain(gap, utf8_of_raw(w.text));
         }
     }
-    run.flush(out);
-    return out;
+    return pieces.joined();
 }
 
 std::string tidy_name(std::string_view utf8) {

@@ -7,12 +7,14 @@
 // What must hold:
 // - the message read whole, read in pieces, and its header alone (the bytes before its first
 //   empty line) give the same result: the same name, address and reason;
+// - the reader finds a From: field (or refuses it as too long) exactly when a scan of the
+//   header's lines of its own finds one, and keeps that field: unfolded, the two are the same;
 // - a result is a sender or a reason: the reason is empty exactly when a sender was found, and
 //   a failure leaves the name and the address empty;
 // - an address has an "@" outside quoted strings with text before and after it, is UTF-8 and
 //   holds no control character;
-// - the address is a stretch of the unfolded first From: field (found here by a scan of the
-//   header's lines of its own) with white space and comments left out where they stand outside
+// - the address is a stretch of that unfolded field with white space and comments left out where
+// they stand outside
 //   quoted strings and domain literals, and nothing else changed (see written_in);
 // - the name is UTF-8 without control characters (C0, DEL, C1), without white space at its
 //   ends or two spaces in a row, and is not the address.
@@ -27,6 +29,7 @@
 #include "formats/entry/contact.h"
 #include "formats/entry/cp852.h"
 #include "formats/mail/header.h"
+#include "formats/mail/header_text.h"
 
 namespace {
 
@@ -54,14 +57,24 @@ Result whole(std::string_view message) {
     return r;
 }
 
-Result in_pieces(std::string_view message, std::size_t piece) {
+struct Reading {
+    Result result;
+    bool found = false;
+    bool too_long = false;
+    std::string unfolded;  // the From: field the reader kept, unfolded
+};
+
+Reading in_pieces(std::string_view message, std::size_t piece) {
     FromFieldReader reader;
     for (std::size_t at = 0; at < message.size() && reader.feed(message.substr(at, piece));
          at += piece) {
     }
     reader.finish();
-    Result r;
-    r.ok = sender_of_header(reader, r.sender, r.why);
+    Reading r;
+    r.result.ok = sender_of_header(reader, r.result.sender, r.result.why);
+    r.found = reader.found();
+    r.too_long = reader.too_long();
+    r.unfolded = unfold(reader.field());
     return r;
 }
 
@@ -255,8 +268,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view message(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     const Result r = whole(message);
-    check(in_pieces(message, piece) == r);
+    const Reading pieces = in_pieces(message, piece);
+    check(pieces.result == r);
     check(whole(header_of(message)) == r);
+    std::string from;
+    const bool has_from = first_from_field(message, from);
+    check((pieces.found || pieces.too_long) == has_from);
+    check(!pieces.found || pieces.unfolded == from);
     check(r.ok == r.why.empty());
     if (!r.ok) {
         check(r.sender.name.empty() && r.sender.address.empty());
@@ -265,8 +283,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& address = r.sender.address;
     check(has_local_part_and_domain(address));
     check(valid_utf8(address) && !has_control(address));
-    std::string from;
-    check(first_from_field(message, from));
     check(written_in(from, address));
     check_name(r.sender.name, address);
     return 0;

@@ -60,6 +60,9 @@ TEST(MailHeader, EachFormOfTheSender) {
         {"From: \"  Jiří \t  Dvořák \" <jd@firma.cz>\n", "Jiří Dvořák", "jd@firma.cz"},
         {"From: \"jd@firma.cz\" <jd@firma.cz>\n", "", "jd@firma.cz"},
         {"From: \"JD@Firma.cz\" <jd@firma.cz>\n", "", "jd@firma.cz"},
+        {"From: jd@firma.cz <jd@firma.cz>\n", "", "jd@firma.cz"},
+        {"From: jd@firma.cz <jiri.dvorak@firma.cz>\n", "jd@firma.cz", "jiri.dvorak@firma.cz"},
+        {"From: Jiří @ Dvořák <jd@firma.cz>\n", "Jiří @ Dvořák", "jd@firma.cz"},
         // Comments: the old form's name, nested, with quoted-pairs; CFWS anywhere
         {"From: jd@firma.cz (Jiří Dvořák)\n", "Jiří Dvořák", "jd@firma.cz"},
         {"From: (Jiří Dvořák) <jd@firma.cz>\n", "Jiří Dvořák", "jd@firma.cz"},
@@ -182,11 +185,14 @@ TEST(MailHeader, NoSenderSaysWhy) {
         {"From: (Jiří Dvořák)\n", no_address},
         {"From: Jiří Dvořák <jd@firma.cz\n", "pole From: chybí „>“"},
         {"From: jd@\n", "pole From: chybí doména za „@“"},
+        {"From: jd@ <x>\n", "pole From: chybí doména za „@“"},
+        {"From: jd@firma.\n", "pole From: nečekaný konec"},
         {"From: \"Jiří Dvořák <jd@firma.cz>\n", "pole From: neuzavřené uvozovky"},
         {"From: jd@firma.cz (Jiří Dvořák\n", "pole From: neuzavřená závorka „(“"},
         {"From: jd@[192.0.2.1\n", "pole From: neuzavřená závorka „[“"},
         {"From: <>\n", "pole From: prázdná adresa „<>“"},
-        {"From: Jiří @ Dvořák <jd@firma.cz>\n", "pole From: nečekaný znak „<“"},
+        {"From: <jd@firma.cz> <jn@firma.cz>\n", "pole From: nečekaný znak „<“"},
+        {"From: jd@firma.cz jn@firma.cz\n", "pole From: nečekaný znak „j“"},
         {"From: Jiří; Dvořák <jd@firma.cz>\n", "pole From: nečekaný znak „;“"},
         {"From: Tým: Sekce: jd@firma.cz;;\n", "pole From: nečekaný znak „:“"},
         {"From: jd@firma.cz\x01\n", "pole From: nečekaný bajt 0x01"},
@@ -250,8 +256,10 @@ TEST(MailHeader, TextDecoding) {
         {"Re: =?UTF-8?Q?Sch=C5=AFzka?= v Praze", "Re: Schůzka v Praze"},
         {"=?UTF-8?Q?a?=   =?UTF-8?Q?b?= c", "ab c"},
         {"=?UTF-8?Q?a?= x =?UTF-8?Q?b?=", "a x b"},
+        {"=?x-neznama?Q?a?= =?x-neznama?Q?b?=", "=?x-neznama?Q?a?= =?x-neznama?Q?b?="},
+        {"=?UTF-8?Q?a?= =?x-neznama?Q?b?= =?UTF-8?Q?c?=", "a =?x-neznama?Q?b?= c"},
         {"=?UTF-8?Q?100=?=", "100="},                // "=" without hex digits stays
-        {"=?UTF-8?Q?\?=", ""},                        // empty encoded text
+        {"=?UTF-8?Q?\?=", ""},                       // empty encoded text
         {"=?UTF-8?Q?a b?=", "=?UTF-8?Q?a b?="},      // white space ends it: no encoded word
         {"=?UTF-8?X?ab?=", "=?UTF-8?X?ab?="},        // no such encoding
         {"=?UTF-8?B?w6E?=", "á"},                    // base64 without padding
