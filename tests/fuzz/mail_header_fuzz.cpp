@@ -14,8 +14,8 @@
 // - an address has an "@" outside quoted strings with text before and after it, is UTF-8 and
 //   holds no control character;
 // - the address is a stretch of that unfolded field with white space and comments left out where
-// they stand outside
-//   quoted strings and domain literals, and nothing else changed (see written_in);
+//   they stand outside quoted strings and domain literals, and nothing else changed (see
+//   written_in);
 // - the name is UTF-8 without control characters (C0, DEL, C1), without white space at its
 //   ends or two spaces in a row, and is not the address.
 // That there is at most one sender is the interface's own: one MailSender a message.
