@@ -396,7 +396,7 @@ Contact CsvColumns::contact_of(const std::vector<std::string>& row,
     };
     std::vector<std::pair<int, Phone>> phones;
     std::map<int, PostalAddress> addresses;
-    std::map<int, std::string> formatted;
+    std::map<int, std::pair<std::string, bool>> formatted;  // and whether it had line breaks
     std::string unkept;
     std::vector<std::pair<std::size_t, std::string>> own;
 
@@ -405,10 +405,16 @@ Contact CsvColumns::contact_of(const std::vector<std::string>& row,
         if (col.role == Role::none) {
             continue;
         }
-        const std::string text = one_line(row[i], broken_lines);
+        bool changed = false;
+        const std::string text = one_line(row[i], changed);
         if (text.empty()) {
             continue;
         }
+        if (col.role == Role::formatted) {
+            formatted[col.group] = {text, changed};  // told only where it is taken
+            continue;
+        }
+        broken_lines = broken_lines || changed;
         const auto address = [&]() -> PostalAddress& { return addresses[col.group]; };
         switch (col.role) {
             case Role::own:
@@ -475,8 +481,6 @@ Contact CsvColumns::contact_of(const std::vector<std::string>& row,
                 address().po_box = text;
                 break;
             case Role::formatted:
-                formatted[col.group] = text;
-                break;
             case Role::none:
                 break;
         }
@@ -507,18 +511,15 @@ Contact CsvColumns::contact_of(const std::vector<std::string>& row,
     telephones.place(c, warnings);
 
     std::vector<PostalAddress> ordered;
-    for (auto& [group, a] : addresses) {
-        if (a.street.empty() && formatted.count(group) != 0) {
-            a.street = formatted[group];  // the whole address in one: the street's field takes it
-        }
-        ordered.push_back(a);
-    }
     for (const auto& [group, text] : formatted) {
-        if (addresses.count(group) == 0) {
-            PostalAddress a;
-            a.street = text;
-            ordered.push_back(a);
+        PostalAddress& a = addresses[group];
+        if (a.street.empty()) {
+            a.street = text.first;  // the whole address in one: the street's field takes it
+            broken_lines = broken_lines || text.second;
         }
+    }
+    for (const auto& [group, a] : addresses) {
+        ordered.push_back(a);
     }
     place_addresses(ordered, c, warnings);
 

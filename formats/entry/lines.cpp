@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-LineReader::LineReader(std::function<bool(std::string_view, bool, std::size_t)> line)
-    : line_(std::move(line)) {}
+LineReader::LineReader(std::function<bool(std::string_view, bool, std::size_t)> line,
+                       std::size_t bound)
+    : line_(std::move(line)), bound_(bound) {}
 
 bool LineReader::emit() {
     std::string_view text = text_;
@@ -40,14 +41,14 @@ bool LineReader::feed(std::string_view piece) {
             return false;
         }
         // One byte more than the bound is kept for a CR that may end the line.
-        const std::size_t room = text_.size() < line_bound + 1 ? line_bound + 1 - text_.size() : 0;
+        const std::size_t room = text_.size() < bound_ + 1 ? bound_ + 1 - text_.size() : 0;
         text_.append(run.data(), run.size() < room ? run.size() : room);
         cut_ = cut_ || run.size() > room;
         if (end == nullptr) {
             return true;
         }
-        if (cut_ || (text_.size() > line_bound && text_.back() != '\r')) {
-            text_.resize(text_.size() < line_bound ? text_.size() : line_bound);
+        if (cut_ || (text_.size() > bound_ && text_.back() != '\r')) {
+            text_.resize(text_.size() < bound_ ? text_.size() : bound_);
             cut_ = true;
         }
         if (!emit()) {
@@ -64,8 +65,8 @@ bool LineReader::finish() {
         return false;
     }
     if (open_) {
-        if (text_.size() > line_bound) {
-            text_.resize(line_bound);
+        if (text_.size() > bound_) {
+            text_.resize(bound_);
             cut_ = true;
         }
         return emit();

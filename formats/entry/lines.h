@@ -13,9 +13,11 @@ class LineReader {
   public:
     static constexpr std::size_t line_bound = 1 << 16;
 
-    // line(text, cut, number) receives each line without its end; false from it stops.
+    // line(text, cut, number) receives each line without its end, kept to bound bytes; false
+    // from it stops.
     explicit LineReader(
-        std::function<bool(std::string_view text, bool cut, std::size_t number)> line);
+        std::function<bool(std::string_view text, bool cut, std::size_t number)> line,
+        std::size_t bound = line_bound);
 
     // False once a zero byte was met or line() stopped the reading; error() says why.
     bool feed(std::string_view piece);
@@ -28,6 +30,7 @@ class LineReader {
     bool emit();
 
     std::function<bool(std::string_view, bool, std::size_t)> line_;
+    std::size_t bound_;
     std::string text_;
     bool cut_ = false;
     bool open_ = false;  // a line has begun

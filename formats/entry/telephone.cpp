@@ -32,6 +32,11 @@ PhoneKind phone_kind_of_label(std::string_view label) {
     if (contains_any(l, {"mobil", "cell", "gsm", "handy"})) {
         return PhoneKind::mobile;
     }
+    // A place says a line of its own.
+    if (contains_any(l, {"home", "work", "business", "office", "company", "domů", "domácí",
+                         "práce", "pracovní", "zaměstnání", "firma", "byt"})) {
+        return PhoneKind::voice;
+    }
     return PhoneKind::unknown;
 }
 

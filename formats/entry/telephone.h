@@ -10,8 +10,9 @@
 
 enum class PhoneKind { voice, mobile, fax, pager, unknown };
 
-// The kind a label or a column name says ("Mobile", "cell", "Mobilní", "Work Fax", "Pager");
-// unknown when it says none ("Home", "Other", "", a label of a person's own).
+// The kind a label or a column name says ("Mobile", "cell", "Mobilní", "Work Fax", "Pager"; a
+// place, "Home", "Business Phone", is a voice line); unknown when it says none ("Other", "Main",
+// "", a label of a person's own).
 PhoneKind phone_kind_of_label(std::string_view label);
 
 // True for a Czech mobile number: nine digits that start with 6 or 7 (60x and 7xx in the

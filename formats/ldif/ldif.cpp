@@ -70,9 +70,9 @@ LdifReader::LdifReader(std::function<bool(LdifRecord&)> record,
                        std::function<bool(std::string_view)> keep)
     : record_(std::move(record)),
       keep_(std::move(keep)),
-      lines_([this](std::string_view text, bool cut, std::size_t number) {
-          return physical(text, cut, number);
-      }) {}
+      lines_([this](std::string_view text, bool cut,
+                    std::size_t number) { return physical(text, cut, number); },
+             logical_bound) {}
 
 bool LdifReader::fail(std::string why, std::size_t line) {
     if (error_.empty()) {
@@ -203,11 +203,11 @@ bool LdifReader::logical() {
         return true;
     }
     LdifAttribute a;
-    a.name = std::move(name);
-    a.line = logical_line_;
     if (!decoded(a.value)) {
         return false;
     }
+    a.name = std::move(name);
+    a.line = logical_line_;
     a.cut = logical_cut_;
     if (a.value.size() > value_bound) {
         a.value.resize(value_bound);
