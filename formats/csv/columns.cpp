@@ -98,7 +98,8 @@ struct Named {
 CsvColumns::Column CsvColumns::column_of(const std::string& name) {
     Column col;
     col.name = name;
-    const std::string key = key_of(name);
+    col.key = key_of(name);
+    const std::string& key = col.key;
     for (std::size_t i = 0; i < field_count; ++i) {
         if (key == field_names[i]) {
             col.role = Role::own;
@@ -283,26 +284,25 @@ bool CsvColumns::place(const std::vector<std::string>& header, std::string& why)
     for (const std::string& name : header) {
         columns_.push_back(column_of(name));
     }
-    // Outlook writes the whole address beside its street ("Home Address" beside "Home Street");
-    // Thunderbird's "Home Address" is the street.
+    const auto has_column = [&](const std::string& key) {
+        return std::any_of(columns_.begin(), columns_.end(),
+                           [&](const Column& c) { return c.key == key; });
+    };
     for (Column& col : columns_) {
-        const std::string key = key_of(col.name);
-        if (col.role == Role::street && key.size() > 8 && key.substr(key.size() - 8) == " address") {
-            const std::string street = key.substr(0, key.size() - 8) + " street";
-            if (std::any_of(header.begin(), header.end(),
-                            [&](const std::string& h) { return key_of(h) == street; })) {
-                col.role = Role::formatted;
-            }
+        const std::string& key = col.key;
+        // Outlook writes the whole address beside its street ("Home Address" beside "Home
+        // Street"); Thunderbird's "Home Address" is the street.
+        if (col.role == Role::street && key.size() > 8 &&
+            key.compare(key.size() - 8, 8, " address") == 0 &&
+            has_column(key.substr(0, key.size() - 8) + " street")) {
+            col.role = Role::formatted;
         }
-    }
-    // Google's telephones take their kind from the label beside them.
-    for (Column& col : columns_) {
-        const std::string key = key_of(col.name);
-        if (col.role == Role::phone && key.size() > 8 && key.substr(key.size() - 8) == " - value") {
+        // Google's telephones take their kind from the label beside them.
+        if (col.role == Role::phone && key.size() > 8 &&
+            key.compare(key.size() - 8, 8, " - value") == 0) {
             const std::string stem = key.substr(0, key.size() - 8);
             for (std::size_t i = 0; i < columns_.size(); ++i) {
-                const std::string other = key_of(columns_[i].name);
-                if (other == stem + " - type" || other == stem + " - label") {
+                if (columns_[i].key == stem + " - type" || columns_[i].key == stem + " - label") {
                     col.label = static_cast<int>(i);
                 }
             }
@@ -318,9 +318,8 @@ bool CsvColumns::place(const std::vector<std::string>& header, std::string& why)
             continue;
         }
         any = true;
-        const std::string key = key_of(col.name);
         for (std::size_t j = 0; j < i; ++j) {
-            if (key_of(columns_[j].name) == key) {
+            if (columns_[j].key == col.key) {
                 why = "sloupec " + shown(col.name.substr(0, 64)) + " je v záhlaví dvakrát";
                 return false;
             }

@@ -59,6 +59,7 @@ class CsvColumns {
         int group = 0;          // an address's parts: which address
         int label = -1;         // a telephone: the column of its label, or -1 for its own name
         std::string name;       // as written
+        std::string key;        // as looked up
     };
     static Column column_of(const std::string& name);
 

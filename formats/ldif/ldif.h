@@ -17,7 +17,7 @@
 struct LdifAttribute {
     std::string name;   // lower case, without its options
     std::string value;  // decoded
-    bool cut = false;   // longer than the bound, kept to it
+    bool cut = false;   // longer than the reader keeps: its start only
     std::size_t line = 0;
 };
 

@@ -358,13 +358,21 @@ void map_address(Mapping& m, Contact& c) {
     } else {
         split_street(street, c.text[field::adresa], c.text[field::cp]);
     }
+    // Most cards have nothing else: nothing to take apart then.
     PostalAddress unkept;
-    unkept.po_box = m.line(component(parts, count, 0, ", "));
-    unkept.extended = m.line(component(parts, count, 1, ", "));
-    unkept.city = m.line(component(parts, count, 3, ", "));
-    unkept.region = m.line(component(parts, count, 4, ", "));
-    unkept.country = m.line(component(parts, count, 6, ", "));
-    tell_unkept_parts(unkept, m.warnings);
+    std::string* const unkept_parts[] = {&unkept.po_box, &unkept.extended, nullptr,
+                                         &unkept.city,   &unkept.region,   nullptr,
+                                         &unkept.country};
+    bool any = false;
+    for (std::size_t i = 0; i < 7 && i < count; ++i) {
+        if (unkept_parts[i] != nullptr && !parts[i].empty()) {
+            *unkept_parts[i] = m.line(component(parts, count, i, ", "));
+            any = true;
+        }
+    }
+    if (any) {
+        tell_unkept_parts(unkept, m.warnings);
+    }
     bool first = true;
     m.each_of(Kind::adr, [&](const VcardProperty&) {
         if (!first) {

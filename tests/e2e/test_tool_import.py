@@ -35,7 +35,14 @@ DVORAK = ["Ing.", "Jan", "Dvořák", "Dlouhá", "12", "11000", "jan@dvorak.cz", 
 RIHA = ["", "Květa", "Říha", "Na Příkopě 1234/12a", "", "11000", "kveta@riha.cz", "", "", ""]
 ZLUTOUCKY = ["Mgr.", "Petr", "Žluťoučký", "", "", "", "", "", "", "603 123 456"]
 
-# Headers as the programs write them (where each comes from: the README's section on import).
+# Headers as the programs write them, column for column:
+# - Google CSV as published with scripts that write it for Google Contacts' import
+#   (gist.github.com/janoamaral/30b3dac7961609715872e8c065406de3, and for the Organization
+#   columns gist.github.com/mitcdh/234b437cd75bbe27c300ea7f44b4849a);
+# - Outlook's, as an export published whole at pastebin.com/Qg2jhuXJ, the fields named as in the
+#   table of Outlook's import and export fields at www.spstechnical.com/outlook_contacts_schema.htm;
+# - Thunderbird's, as its own import tests hold it (comm-central,
+#   mailnews/import/test/unit/resources/basic_addressbook.csv, trailing comma and all).
 GOOGLE = ("Name,Given Name,Additional Name,Family Name,Yomi Name,Given Name Yomi,"
           "Additional Name Yomi,Family Name Yomi,Name Prefix,Name Suffix,Initials,Nickname,"
           "Short Name,Maiden Name,Birthday,Gender,Location,Billing Information,Directory Server,"

@@ -37,10 +37,11 @@ TEST(Street, HouseNumberSplitOffWhereItFits) {
     // In code page 852 a letter is one byte: 30 letters fit, as they fit the field.
     std::string_view a;
     std::string_view c;
-    const std::string cp852_street(23, '\xA7');  // 23 letters, then " 123456"
-    split_street_view(cp852_street + " 123456", a, c, false);
+    const std::string fits = std::string(23, '\xA7') + " 123456";  // 30 letters in all
+    const std::string longer = std::string(24, '\xA7') + " 123456";
+    split_street_view(fits, a, c, false);
     EXPECT_EQ(c, "");
-    split_street_view(cp852_street + "x 123456", a, c, false);
+    split_street_view(longer, a, c, false);
     EXPECT_EQ(c, "123456");
 }
 
