@@ -17,8 +17,8 @@ enum class Format { vcard3, vcard4, csv };
 
 struct ExportRequest {
     Format format = Format::vcard3;
-    std::string output;  // a file, or empty for standard output
-    std::string vdir;    // a folder, one file a card
+    std::string output;    // a file, or empty for standard output
+    std::string vdir;      // a folder, one file a card
     char separator = ',';  // CSV: a comma, a semicolon or a tab
     std::string charset;   // CSV: the character set, or empty for UTF-8
 };

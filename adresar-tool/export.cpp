@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "book/data_file.h"
-#include "book/entries.h"
 #include "adresar-tool/commands.h"
 #include "adresar-tool/say.h"
+#include "book/data_file.h"
+#include "book/entries.h"
 #include "formats/csv/csv.h"
 #include "formats/entry/charset.h"
 #include "formats/entry/contact.h"

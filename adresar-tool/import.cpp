@@ -8,10 +8,10 @@
 #include <cstring>
 #include <memory>
 
-#include "book/data_file.h"
-#include "book/entries.h"
 #include "adresar-tool/commands.h"
 #include "adresar-tool/say.h"
+#include "book/data_file.h"
+#include "book/entries.h"
 #include "formats/abook/abook.h"
 #include "formats/csv/columns.h"
 #include "formats/entry/charset.h"
@@ -234,7 +234,8 @@ bool read_csv(const ImportRequest& request, std::string_view first, std::FILE* s
     }
     const CharsetChoice choice = choose_charset(text, request.charset);
     if (choice.guessed) {
-        warn(file + ": text není UTF-8, čten jako windows-1250 (jinou znakovou sadu určí --charset)");
+        warn(file +
+             ": text není UTF-8, čten jako windows-1250 (jinou znakovou sadu určí --charset)");
     }
     if (!text_as_utf8(text, choice, file)) {
         return false;
@@ -350,7 +351,8 @@ InputFormat format_of(const ImportRequest& request, const std::string& path,
     }
     const std::string name = lower_ascii(path);
     const auto ends_with = [&](std::string_view end) {
-        return name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+        return name.size() > end.size() &&
+               name.compare(name.size() - end.size(), end.size(), end) == 0;
     };
     if (ends_with(".csv") || ends_with(".tsv")) {
         return InputFormat::csv;

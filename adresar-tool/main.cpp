@@ -105,12 +105,10 @@ int main(int argc, char** argv) {
     output->excludes(vdir);
     exp->add_option("--separator", r.separator, "CSV: oddělovač , (výchozí), ; nebo tab")
         ->type_name("SEP");
-    exp->add_option("--charset", r.charset, "CSV: znaková sada (výchozí UTF-8)")
-        ->type_name("NAME");
+    exp->add_option("--charset", r.charset, "CSV: znaková sada (výchozí UTF-8)")->type_name("NAME");
     CLI::App* imp = app.add_subcommand(
         "import", "Doveze vCard, CSV, LDIF, soubor abooku, aliasy muttu; vše, nebo nic");
-    imp->add_option("--format", r.format,
-                    "vcard, csv, ldif, abook nebo mutt (jinak podle souboru)")
+    imp->add_option("--format", r.format, "vcard, csv, ldif, abook nebo mutt (jinak podle souboru)")
         ->type_name("FORMAT");
     imp->add_option("--charset", r.charset, "Znaková sada CSV, abooku a muttu (jinak zjištěna)")
         ->type_name("NAME");
@@ -196,10 +194,11 @@ int main(int argc, char** argv) {
     }
     if (*imp) {
         ImportRequest i;
-        const std::pair<const char*, InputFormat> formats[] = {
-            {"vcard", InputFormat::vcard}, {"csv", InputFormat::csv},
-            {"ldif", InputFormat::ldif},   {"abook", InputFormat::abook},
-            {"mutt", InputFormat::mutt}};
+        const std::pair<const char*, InputFormat> formats[] = {{"vcard", InputFormat::vcard},
+                                                               {"csv", InputFormat::csv},
+                                                               {"ldif", InputFormat::ldif},
+                                                               {"abook", InputFormat::abook},
+                                                               {"mutt", InputFormat::mutt}};
         const auto known = std::find_if(std::begin(formats), std::end(formats),
                                         [&](const auto& f) { return r.format == f.first; });
         if (!r.format.empty() && known == std::end(formats)) {

@@ -32,8 +32,8 @@ std::vector<std::string> list_of(const std::string& text) {
     for (;;) {
         const std::size_t comma = text.find(',', start);
         bool changed = false;
-        std::string value =
-            one_line(text.substr(start, comma == std::string::npos ? comma : comma - start), changed);
+        std::string value = one_line(
+            text.substr(start, comma == std::string::npos ? comma : comma - start), changed);
         if (!value.empty()) {
             values.push_back(std::move(value));
         }
@@ -72,8 +72,7 @@ bool looks_like_abook(std::string_view start) {
 }
 
 AbookReader::AbookReader(std::function<bool(AbookRecord&)> record)
-    : record_(std::move(record)),
-      lines_([this](std::string_view text, bool, std::size_t number) {
+    : record_(std::move(record)), lines_([this](std::string_view text, bool, std::size_t number) {
           return line(text, number);
       }) {}
 

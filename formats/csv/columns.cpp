@@ -14,11 +14,11 @@ namespace {
 // white space runs as one space, none at the ends.
 std::string key_of(std::string_view name) {
     static constexpr std::array<std::pair<std::string_view, char>, 30> letters = {{
-        {"á", 'a'}, {"č", 'c'}, {"ď", 'd'}, {"é", 'e'}, {"ě", 'e'}, {"í", 'i'}, {"ň", 'n'},
-        {"ó", 'o'}, {"ř", 'r'}, {"š", 's'}, {"ť", 't'}, {"ú", 'u'}, {"ů", 'u'}, {"ý", 'y'},
-        {"ž", 'z'}, {"Á", 'a'}, {"Č", 'c'}, {"Ď", 'd'}, {"É", 'e'}, {"Ě", 'e'}, {"Í", 'i'},
-        {"Ň", 'n'}, {"Ó", 'o'}, {"Ř", 'r'}, {"Š", 's'}, {"Ť", 't'}, {"Ú", 'u'}, {"Ů", 'u'},
-        {"Ý", 'y'}, {"Ž", 'z'},
+        {"á", 'a'}, {"č", 'c'}, {"ď", 'd'}, {"é", 'e'}, {"ě", 'e'}, {"í", 'i'},
+        {"ň", 'n'}, {"ó", 'o'}, {"ř", 'r'}, {"š", 's'}, {"ť", 't'}, {"ú", 'u'},
+        {"ů", 'u'}, {"ý", 'y'}, {"ž", 'z'}, {"Á", 'a'}, {"Č", 'c'}, {"Ď", 'd'},
+        {"É", 'e'}, {"Ě", 'e'}, {"Í", 'i'}, {"Ň", 'n'}, {"Ó", 'o'}, {"Ř", 'r'},
+        {"Š", 's'}, {"Ť", 't'}, {"Ú", 'u'}, {"Ů", 'u'}, {"Ý", 'y'}, {"Ž", 'z'},
     }};
     std::string key;
     bool space = false;
@@ -56,29 +56,92 @@ constexpr int numbered = 10;  // Google's "Address 1", "Address 2", ...
 // Columns that hold nothing anybody needs from the book: types and labels of other columns,
 // phonetic names, flags.
 constexpr std::array<std::string_view, 32> nothing_needed = {
-    "e-mail type",          "e-mail display name", "e-mail 2 type",      "e-mail 2 display name",
-    "e-mail 3 type",        "e-mail 3 display name", "initials",         "gender",
-    "sensitivity",          "priority",            "private",            "categories",
-    "yomi name",            "given name yomi",     "additional name yomi", "family name yomi",
-    "given yomi",           "surname yomi",        "company yomi",       "group membership",
-    "photo",                "labels",              "file as",            "phonetic first name",
-    "phonetic middle name", "phonetic last name",  "internet free busy", "country code",
-    "",                     "mileage",             "directory server",   "billing information",
+    "e-mail type",
+    "e-mail display name",
+    "e-mail 2 type",
+    "e-mail 2 display name",
+    "e-mail 3 type",
+    "e-mail 3 display name",
+    "initials",
+    "gender",
+    "sensitivity",
+    "priority",
+    "private",
+    "categories",
+    "yomi name",
+    "given name yomi",
+    "additional name yomi",
+    "family name yomi",
+    "given yomi",
+    "surname yomi",
+    "company yomi",
+    "group membership",
+    "photo",
+    "labels",
+    "file as",
+    "phonetic first name",
+    "phonetic middle name",
+    "phonetic last name",
+    "internet free busy",
+    "country code",
+    "",
+    "mileage",
+    "directory server",
+    "billing information",
 };
 
 // Columns of other programs the book has no field for: their contents are told.
 constexpr std::array<std::string_view, 50> kept_nowhere = {
-    "company",       "department",    "job title",         "office location", "nickname",
-    "notes",         "birthday",      "anniversary",       "spouse",          "children",
-    "manager's name", "assistant's name", "hobby",          "profession",      "location",
-    "language",      "user 1",        "user 2",            "user 3",          "user 4",
-    "keywords",      "referred by",   "account",           "organizational id number",
-    "telex",         "tty/tdd phone", "screen name",       "organization",    "birth year",
-    "birth month",   "birth day",     "custom 1",          "custom 2",        "custom 3",
-    "custom 4",      "short name",    "maiden name",       "occupation",      "subject",
-    "organization name", "organization title", "organization department", "related name",
-    "im address",    "nick name",     "middle initial",    "business web page", "web page 3",
-    "ims",           "relations",
+    "company",
+    "department",
+    "job title",
+    "office location",
+    "nickname",
+    "notes",
+    "birthday",
+    "anniversary",
+    "spouse",
+    "children",
+    "manager's name",
+    "assistant's name",
+    "hobby",
+    "profession",
+    "location",
+    "language",
+    "user 1",
+    "user 2",
+    "user 3",
+    "user 4",
+    "keywords",
+    "referred by",
+    "account",
+    "organizational id number",
+    "telex",
+    "tty/tdd phone",
+    "screen name",
+    "organization",
+    "birth year",
+    "birth month",
+    "birth day",
+    "custom 1",
+    "custom 2",
+    "custom 3",
+    "custom 4",
+    "short name",
+    "maiden name",
+    "occupation",
+    "subject",
+    "organization name",
+    "organization title",
+    "organization department",
+    "related name",
+    "im address",
+    "nick name",
+    "middle initial",
+    "business web page",
+    "web page 3",
+    "ims",
+    "relations",
 };
 
 template <std::size_t N>
@@ -220,12 +283,14 @@ CsvColumns::Column CsvColumns::column_of(const std::string& name) {
     }
     // Google's numbered columns: "E-mail 1 - Value", "Phone 2 - Type", "Address 1 - Street".
     const std::size_t dash = key.find(" - ");
-    const std::size_t space = dash == std::string::npos ? std::string::npos : key.rfind(' ', dash - 1);
+    const std::size_t space =
+        dash == std::string::npos ? std::string::npos : key.rfind(' ', dash - 1);
     if (dash != std::string::npos && space != std::string::npos && space + 1 < dash) {
         const std::string what = key.substr(0, space);
         const std::string number = key.substr(space + 1, dash - space - 1);
         const std::string part = key.substr(dash + 3);
-        if (!std::all_of(number.begin(), number.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) ||
+        if (!std::all_of(number.begin(), number.end(),
+                         [](char ch) { return ch >= '0' && ch <= '9'; }) ||
             number.size() > 4) {
             return col;
         }
@@ -546,8 +611,7 @@ Contact CsvColumns::contact_of(const std::vector<std::string>& row,
 
 CsvContactReader::CsvContactReader(
     std::function<void(const std::vector<std::string>&)> header,
-    std::function<bool(const Contact&, std::size_t, std::vector<std::string>&)> row,
-    char separator)
+    std::function<bool(const Contact&, std::size_t, std::vector<std::string>&)> row, char separator)
     : header_(std::move(header)),
       row_(std::move(row)),
       reader_([this](CsvReader::Row& r) { return take(r); }, 1 << 16, separator) {}

@@ -74,11 +74,11 @@ class CsvContactReader {
   public:
     // header(unknown) receives the header's unknown columns once it is placed; row() each
     // contact with the line its row starts on and its warnings; false from row() stops.
-    CsvContactReader(std::function<void(const std::vector<std::string>& unknown)> header,
-                     std::function<bool(const Contact& c, std::size_t line,
-                                        std::vector<std::string>& warnings)>
-                         row,
-                     char separator = ',');
+    CsvContactReader(
+        std::function<void(const std::vector<std::string>& unknown)> header,
+        std::function<bool(const Contact& c, std::size_t line, std::vector<std::string>& warnings)>
+            row,
+        char separator = ',');
     CsvContactReader(const CsvContactReader&) = delete;
     CsvContactReader& operator=(const CsvContactReader&) = delete;
 

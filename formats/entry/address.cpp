@@ -45,7 +45,8 @@ void split_street_view(std::string_view street, std::string_view& adresa, std::s
     adresa = street;
     cp = {};
     const std::size_t space = street.rfind(' ');
-    if (space == std::string_view::npos || space == 0 || !starts_with_digit(street.substr(space + 1))) {
+    if (space == std::string_view::npos || space == 0 ||
+        !starts_with_digit(street.substr(space + 1))) {
         return;
     }
     const std::string_view number = street.substr(space + 1);
@@ -71,7 +72,8 @@ void split_street(std::string_view street, std::string& adresa, std::string& cp)
 std::string czech_postcode(std::string_view text) {
     std::string digits;
     std::string_view rest = trimmed(text);
-    if (rest.size() > 2 && (rest[0] == 'C' || rest[0] == 'c') && (rest[1] == 'Z' || rest[1] == 'z')) {
+    if (rest.size() > 2 && (rest[0] == 'C' || rest[0] == 'c') &&
+        (rest[1] == 'Z' || rest[1] == 'z')) {
         rest.remove_prefix(2);
         if (!rest.empty() && (rest[0] == '-' || rest[0] == ' ')) {
             rest.remove_prefix(1);
@@ -93,7 +95,8 @@ std::string czech_postcode(std::string_view text) {
 }
 
 bool PostalAddress::empty() const {
-    for (const std::string* part : {&po_box, &extended, &street, &city, &region, &postcode, &country}) {
+    for (const std::string* part :
+         {&po_box, &extended, &street, &city, &region, &postcode, &country}) {
         if (!trimmed(*part).empty()) {
             return false;
         }
@@ -132,8 +135,8 @@ void place_addresses(const std::vector<PostalAddress>& addresses, Contact& c,
             continue;
         }
         std::string text;
-        for (const std::string* part : {&a.po_box, &a.extended, &a.street, &a.city, &a.region,
-                                        &a.postcode, &a.country}) {
+        for (const std::string* part :
+             {&a.po_box, &a.extended, &a.street, &a.city, &a.region, &a.postcode, &a.country}) {
             const std::string_view t = trimmed(*part);
             if (!t.empty()) {
                 text += text.empty() ? "" : ", ";

@@ -187,8 +187,7 @@ std::string charset_name(const CharsetChoice& choice) {
     }
 }
 
-std::string utf8_to_windows1250(std::string_view text, std::string& missing,
-                                std::size_t& invalid) {
+std::string utf8_to_windows1250(std::string_view text, std::string& missing, std::size_t& invalid) {
     static const Reverse1250 reverse;
     std::string out;
     out.reserve(text.size());

@@ -12,7 +12,7 @@ enum class Charset { utf8, utf16le, utf16be, windows1250, other };
 
 struct CharsetChoice {
     Charset charset = Charset::utf8;
-    std::size_t bom = 0;  // the bytes of a byte order mark at the start, which are no content
+    std::size_t bom = 0;   // the bytes of a byte order mark at the start, which are no content
     bool guessed = false;  // windows-1250 because the text is no UTF-8
     std::string name;      // the name asked for, for Charset::other
 };
@@ -37,5 +37,4 @@ std::string charset_name(const CharsetChoice& choice);
 
 // UTF-8 text in windows-1250; each character it lacks becomes "?" and is named once in missing
 // (in UTF-8), and each byte that is no UTF-8 is counted in invalid.
-std::string utf8_to_windows1250(std::string_view text, std::string& missing,
-                                std::size_t& invalid);
+std::string utf8_to_windows1250(std::string_view text, std::string& missing, std::size_t& invalid);

@@ -14,9 +14,8 @@ std::string lower(std::string_view text) {
 }
 
 bool contains_any(const std::string& text, std::initializer_list<std::string_view> words) {
-    return std::any_of(words.begin(), words.end(), [&](std::string_view w) {
-        return text.find(w) != std::string::npos;
-    });
+    return std::any_of(words.begin(), words.end(),
+                       [&](std::string_view w) { return text.find(w) != std::string::npos; });
 }
 
 }  // namespace
@@ -33,8 +32,8 @@ PhoneKind phone_kind_of_label(std::string_view label) {
         return PhoneKind::mobile;
     }
     // A place says a line of its own.
-    if (contains_any(l, {"home", "work", "business", "office", "company", "domů", "domácí",
-                         "práce", "pracovní", "zaměstnání", "firma", "byt"})) {
+    if (contains_any(l, {"home", "work", "business", "office", "company", "domů", "domácí", "práce",
+                         "pracovní", "zaměstnání", "firma", "byt"})) {
         return PhoneKind::voice;
     }
     return PhoneKind::unknown;
@@ -75,7 +74,8 @@ PhoneKind phone_kind(std::string_view label, std::string_view number) {
 
 void Telephones::add(std::string number, PhoneKind kind) {
     if (!number.empty()) {
-        numbers_.push_back({std::move(number), kind == PhoneKind::unknown ? PhoneKind::voice : kind});
+        numbers_.push_back(
+            {std::move(number), kind == PhoneKind::unknown ? PhoneKind::voice : kind});
     }
 }
 

@@ -128,9 +128,9 @@ bool LdifReader::logical() {
     }
     const std::string_view written = line.substr(0, colon);
     if (written.empty() || !std::all_of(written.begin(), written.end(), name_character)) {
-        return fail("neplatný název atributu „" + std::string(written.substr(0, 64)) +
-                        "“, nejde o LDIF",
-                    logical_line_);
+        return fail(
+            "neplatný název atributu „" + std::string(written.substr(0, 64)) + "“, nejde o LDIF",
+            logical_line_);
     }
     std::string name(written.substr(0, written.find(';')));
     std::transform(name.begin(), name.end(), name.begin(), lower);
@@ -164,8 +164,7 @@ bool LdifReader::logical() {
             return true;
         }
         if (name != "dn") {
-            return fail("záznam LDIF nezačíná dn:, ale " + std::string(written.substr(0, 64)) +
-                            ":",
+            return fail("záznam LDIF nezačíná dn:, ale " + std::string(written.substr(0, 64)) + ":",
                         logical_line_);
         }
         in_record_ = true;

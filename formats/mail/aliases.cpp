@@ -122,9 +122,8 @@ MailAddress address_of(std::string_view text) {
     }
     if (open != std::string_view::npos) {
         const std::size_t close = outside.find('>', open);
-        a.address = trimmed(outside.substr(open + 1, close == std::string::npos
-                                                         ? std::string::npos
-                                                         : close - open - 1));
+        a.address = trimmed(outside.substr(
+            open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
         a.name = unquoted(outside.substr(0, open));
         if (a.name.empty()) {
             a.name = unquoted(comment);

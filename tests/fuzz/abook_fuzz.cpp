@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const AbookRecord& record : whole.records) {
         check(whole.ok || record.line < whole.error_line);
         for (const auto& [key, value] : record.items) {
-            check(std::none_of(key.begin(), key.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; }));
+            check(std::none_of(key.begin(), key.end(),
+                               [](char ch) { return ch >= 'A' && ch <= 'Z'; }));
             check(key.size() + value.size() < LineReader::line_bound);
         }
         std::vector<std::string> warnings;

@@ -114,12 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Contact c = contact_of_alias(alias, warnings);
         check_record(record_of(c, warnings));
         bool changed = false;
-        const auto first = std::find_if(alias.addresses.begin(), alias.addresses.end(),
-                                        [&](const MailAddress& a) {
-                                            return !one_line(a.address, changed).empty();
-                                        });
-        check(first == alias.addresses.end() ? c.text[field::email].empty()
-                                             : c.text[field::email] == one_line(first->address, changed));
+        const auto first = std::find_if(
+            alias.addresses.begin(), alias.addresses.end(),
+            [&](const MailAddress& a) { return !one_line(a.address, changed).empty(); });
+        check(first == alias.addresses.end()
+                  ? c.text[field::email].empty()
+                  : c.text[field::email] == one_line(first->address, changed));
     }
     return 0;
 }

@@ -114,7 +114,9 @@ TEST(MuttAliases, AliasFilesAndTheirEntries) {
                 aliases.push_back(a);
                 return true;
             },
-            [&](std::string_view command, std::size_t line) { others.emplace_back(command, line); });
+            [&](std::string_view command, std::size_t line) {
+                others.emplace_back(command, line);
+            });
         ASSERT_TRUE(feed_in_pieces(reader, file, piece)) << reader.error();
         ASSERT_EQ(aliases.size(), 4u);
         EXPECT_EQ(others, (std::vector<std::pair<std::string, std::size_t>>{{"set", 4}}));
@@ -126,13 +128,14 @@ TEST(MuttAliases, AliasFilesAndTheirEntries) {
             entries.push_back({c.text[field::titul], c.text[field::jmeno], c.text[field::prijmeni],
                                c.text[field::email]});
         }
-        EXPECT_EQ(entries, (std::vector<std::vector<std::string>>{
-                               {"Ing.", "Jan", "Dvořák", "jan@dvorak.cz"},
-                               {"", "Květa", "Říha", "kveta@riha.cz"},
-                               {"", "", "", "a@x.cz"},
-                               {"", "", "", ""}}));
-        EXPECT_EQ(warnings, std::vector<std::string>{
-                                "další e-mail vynechán (adresář má pro e-mail jedno pole): b@x.cz"});
+        EXPECT_EQ(entries,
+                  (std::vector<std::vector<std::string>>{{"Ing.", "Jan", "Dvořák", "jan@dvorak.cz"},
+                                                         {"", "Květa", "Říha", "kveta@riha.cz"},
+                                                         {"", "", "", "a@x.cz"},
+                                                         {"", "", "", ""}}));
+        EXPECT_EQ(warnings,
+                  std::vector<std::string>{
+                      "další e-mail vynechán (adresář má pro e-mail jedno pole): b@x.cz"});
     }
 }
 

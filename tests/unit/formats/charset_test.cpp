@@ -1,11 +1,12 @@
 // The character set of text from elsewhere, told or asked for, and its way to UTF-8 and back;
 // the lines of text read a piece at a time.
+#include "formats/entry/charset.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "formats/entry/charset.h"
 #include "formats/entry/lines.h"
 #include "platform/text.h"
 
@@ -24,8 +25,11 @@ TEST(Charset, ToldByTheTextOrAsked) {
         {"UTF-8 with a byte order mark", "\xEF\xBB\xBFŘíha", "", Charset::utf8, 3, "Říha"},
         {"UTF-8 without one", "Říha,Jan", "", Charset::utf8, 0, "Říha,Jan"},
         {"plain ASCII", "a,b", "", Charset::utf8, 0, "a,b"},
-        {"UTF-16LE with its mark", std::string("\xFF\xFE" "a\0\x59\x01", 6), "",
-         Charset::utf16le, 2, "ař"},
+        {"UTF-16LE with its mark",
+         std::string("\xFF\xFE"
+                     "a\0\x59\x01",
+                     6),
+         "", Charset::utf16le, 2, "ař"},
         {"UTF-16BE with its mark", std::string("\xFE\xFF\0a\x01\x59", 6), "", Charset::utf16be, 2,
          "ař"},
         {"UTF-16LE told by its zero bytes", std::string("a\0,\0", 4), "", Charset::utf16le, 0,
@@ -34,13 +38,14 @@ TEST(Charset, ToldByTheTextOrAsked) {
          Charset::utf16le, 2, "\xF0\x9F\x98\x80"},
         {"a lone surrogate and an odd byte", std::string("\xFF\xFE\x00\xD8x", 5), "",
          Charset::utf16le, 2, "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"no UTF-8: windows-1250", "\x8Erout,\xE8\xE1p", "", Charset::windows1250, 0,
-         "Žrout,čáp"},
-        {"asked, though it would be UTF-8", "\xC5\xBE", "cp1250", Charset::windows1250, 0,
-         "Ĺľ"},
+        {"no UTF-8: windows-1250", "\x8Erout,\xE8\xE1p", "", Charset::windows1250, 0, "Žrout,čáp"},
+        {"asked, though it would be UTF-8", "\xC5\xBE", "cp1250", Charset::windows1250, 0, "Ĺľ"},
         {"asked UTF-8 keeps even invalid bytes", "a\xFF", "UTF-8", Charset::utf8, 0, "a\xFF"},
-        {"plain UTF-16 asked takes the mark's order", std::string("\xFF\xFE" "a\0", 4), "utf-16",
-         Charset::utf16le, 2, "a"},
+        {"plain UTF-16 asked takes the mark's order",
+         std::string("\xFF\xFE"
+                     "a\0",
+                     4),
+         "utf-16", Charset::utf16le, 2, "a"},
     };
     for (const Case& c : cases) {
         const CharsetChoice choice = choose_charset(c.text, c.asked);
@@ -113,8 +118,10 @@ Lines lines_of(const std::string& text, std::size_t piece) {
 
 TEST(Lines, EndsMarksBoundsAndZeroBytes) {
     const std::size_t bound = LineReader::line_bound;
-    const std::string text = "\xEF\xBB\xBF" "a\r\nb\n\r\n" + std::string(bound, 'x') + "\r\n" +
-                             std::string(bound + 1, 'y') + "\r\nlast";
+    const std::string text =
+        "\xEF\xBB\xBF"
+        "a\r\nb\n\r\n" +
+        std::string(bound, 'x') + "\r\n" + std::string(bound + 1, 'y') + "\r\nlast";
     for (const std::size_t piece : {text.size(), std::size_t{1}, std::size_t{7}}) {
         const Lines r = lines_of(text, piece);
         ASSERT_EQ(r.texts.size(), 6u) << piece;

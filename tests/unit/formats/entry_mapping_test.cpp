@@ -18,9 +18,9 @@ TEST(Street, HouseNumberSplitOffWhereItFits) {
     const std::vector<Case> cases = {
         {"Dlouhá 12", "Dlouhá", "12"},
         {"Na Příkopě 1234a", "Na Příkopě", "1234a"},
-        {"Třída28", "Třída28", ""},       // no word of its own
-        {"5", "5", ""},                   // nothing before it
-        {"Dlouhá  12", "Dlouhá", "12"},   // a double space
+        {"Třída28", "Třída28", ""},      // no word of its own
+        {"5", "5", ""},                  // nothing before it
+        {"Dlouhá  12", "Dlouhá", "12"},  // a double space
         {"Náměstí Míru", "Náměstí Míru", ""},
         // Longer than CP. takes: kept with the street, which it fits, rather than cut.
         {"Dlouhá 1234/12a", "Dlouhá 1234/12a", ""},
@@ -47,9 +47,17 @@ TEST(Street, HouseNumberSplitOffWhereItFits) {
 
 TEST(Postcode, CzechPostcodesAsTheFieldHoldsThem) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"110 00", "11000"},   {"11000", "11000"},       {"CZ-602 00", "60200"},
-        {"cz 60200", "60200"}, {"110\xC2\xA0" "00", "11000"}, {"SW1A 1AA", "SW1A 1AA"},
-        {"1100", "1100"},      {"110 000", "110 000"},  {"", ""},
+        {"110 00", "11000"},
+        {"11000", "11000"},
+        {"CZ-602 00", "60200"},
+        {"cz 60200", "60200"},
+        {"110\xC2\xA0"
+         "00",
+         "11000"},
+        {"SW1A 1AA", "SW1A 1AA"},
+        {"1100", "1100"},
+        {"110 000", "110 000"},
+        {"", ""},
     };
     for (const auto& [text, psc] : cases) {
         EXPECT_EQ(czech_postcode(text), psc) << text;
@@ -83,14 +91,17 @@ TEST(Telephone, KindsByLabelAndByCzechNumber) {
         PhoneKind kind;
     };
     const std::vector<Case> cases = {
-        {"Mobile", "1", PhoneKind::mobile},       {"Mobilní telefon", "1", PhoneKind::mobile},
-        {"cell", "1", PhoneKind::mobile},         {"Work Fax", "1", PhoneKind::fax},
-        {"Pager Number", "1", PhoneKind::pager},  {"Home", "777 888 999", PhoneKind::voice},
+        {"Mobile", "1", PhoneKind::mobile},
+        {"Mobilní telefon", "1", PhoneKind::mobile},
+        {"cell", "1", PhoneKind::mobile},
+        {"Work Fax", "1", PhoneKind::fax},
+        {"Pager Number", "1", PhoneKind::pager},
+        {"Home", "777 888 999", PhoneKind::voice},
         {"Business Phone", "603111222", PhoneKind::voice},
         {"Other", "+420 777 888 999", PhoneKind::mobile},
         {"", "00420 603-111-222", PhoneKind::mobile},
         {"", "+420 222 333 444", PhoneKind::voice},
-        {"", "609 1", PhoneKind::voice},  // too short
+        {"", "609 1", PhoneKind::voice},                          // too short
         {"Primary Phone", "+421 903 111 222", PhoneKind::voice},  // not a Czech number
     };
     for (const Case& c : cases) {

@@ -171,7 +171,9 @@ TEST(LdifMap, RecordsOfAddressBooks) {
         {"a postal address in lines; a labeledURI with its label; a value by URL",
          "dn: cn=A\nsn: A\npostalAddress: Dlouhá 7$110 00 Praha\n"
          "labeledURI: https://a.cz Domovská stránka\njpegPhoto:< file:///tmp/a.jpg\n",
-         {{field::prijmeni, "A"}, {field::adresa, "Dlouhá 7, 110 00 Praha"}, {field::url, "https://a.cz"}},
+         {{field::prijmeni, "A"},
+          {field::adresa, "Dlouhá 7, 110 00 Praha"},
+          {field::url, "https://a.cz"}},
          {"jpegphoto: hodnota odkazem (URL) vynechána, soubory se nenačítají"}},
     };
     for (const Case& c : cases) {
