@@ -21,14 +21,19 @@ enum class Format { vcard3, vcard4, csv };
 
 struct ExportRequest {
     Format format = Format::vcard3;
-    std::string output;  // a file, or empty for standard output
-    std::string vdir;    // a folder, one file a card
+    std::string output;    // a file, or empty for standard output
+    std::string vdir;      // a folder, one file a card
+    char separator = ',';  // CSV: a comma, a semicolon or a tab
+    std::string charset;   // CSV: the character set, or empty for UTF-8
 };
 int run_export(const ExportRequest& request);
 
+// The formats import reads; detect tells each file's by its name and content.
+enum class InputFormat { detect, vcard, csv, ldif, abook, mutt };
+
 struct ImportRequest {
-    bool csv = false;  // the format asked for; otherwise told by each file's content
-    bool format_given = false;
+    InputFormat format = InputFormat::detect;
+    std::string charset;  // asked for CSV, abook's file and mutt's aliases; empty: told by each
     bool dry_run = false;
     std::vector<std::string> files;  // "-" is standard input; a folder is a vdir
 };

@@ -10,6 +10,7 @@
 #include "book/data_file.h"
 #include "book/entries.h"
 #include "formats/csv/csv.h"
+#include "formats/entry/charset.h"
 #include "formats/entry/contact.h"
 #include "formats/vcard/vcard_write.h"
 #include "platform/files.h"
@@ -125,19 +126,67 @@ class Sink {
 
 constexpr std::size_t write_at = 1 << 16;
 
+// CSV's texts in the character set asked for: UTF-8 as they are, windows-1250 here, any other
+// through the platform. A character the set lacks becomes "?" and is told.
+class CsvCharset {
+  public:
+    explicit CsvCharset(const std::string& name)
+        : name_(name), charset_(name.empty() ? Charset::utf8 : charset_of_name(name)) {}
+
+    // False when neither this tool nor the platform knows the character set.
+    bool known() const {
+        std::string bytes;
+        return charset_ == Charset::utf8 || charset_ == Charset::windows1250 ||
+               (charset_ == Charset::other && platform::encode_charset(name_, "", bytes));
+    }
+    // A field's text, or the header's; a loss is told in warnings under the field's label.
+    void convert(std::string& text, std::string_view label, std::vector<std::string>& warnings) {
+        if (charset_ == Charset::utf8) {
+            return;
+        }
+        std::string bytes;
+        std::string missing;
+        std::size_t invalid = 0;
+        bool lost = false;
+        if (charset_ == Charset::windows1250) {
+            bytes = utf8_to_windows1250(text, missing, invalid);
+            lost = !missing.empty() || invalid > 0;
+        } else {
+            std::string back;
+            (void)platform::encode_charset(name_, text, bytes);
+            lost = !platform::decode_charset(name_, bytes, back) || back != text;
+        }
+        if (lost && !label.empty()) {
+            warnings.push_back(std::string(label) + ": znaky, které " + name_ +
+                               " nemá, nahrazeny „?“" + (missing.empty() ? "" : ": ") + missing);
+        }
+        text = std::move(bytes);
+    }
+
+  private:
+    std::string name_;
+    Charset charset_;
+};
+
 // The UID into a buffer, without a string of its own.
 std::string_view uid_text(char (&buffer)[48], std::uint64_t hash, unsigned nth) {
     return {buffer, format_uid(buffer, hash, nth)};
 }
 
 int export_stream(const ExportRequest& request) {
+    CsvCharset charset(request.charset);
+    if (!charset.known()) {
+        tell("neznámá znaková sada " + request.charset);
+        return exit_failure;
+    }
     Sink sink(request.output);
     if (!sink.open()) {
         return exit_failure;
     }
     std::string out;
     if (request.format == Format::csv) {
-        append_csv_row(out, std::vector<std::string_view>(field_names.begin(), field_names.end()));
+        append_csv_row(out, std::vector<std::string_view>(field_names.begin(), field_names.end()),
+                       request.separator);
     }
     UidCounter uids;
     long written = 0;
@@ -155,9 +204,10 @@ int export_stream(const ExportRequest& request) {
                                        ": řídicí znaky nahrazeny „?“");
                     c.text[i] = shown(c.text[i]);
                 }
+                charset.convert(c.text[i], field_label(i), warnings);
                 row[i] = c.text[i];
             }
-            append_csv_row(out, row);
+            append_csv_row(out, row, request.separator);
         } else {
             const RecordViews texts = stored_texts(pol);
             const std::uint64_t hash = text_hash(texts);

@@ -1,5 +1,7 @@
-// import: vCard and CSV files into the book. All or nothing: every input is read and checked
-// first, and then one rewrite through the backup, under its lock, appends the new entries.
+// import: vCard, CSV (the book's own and other programs'), LDIF, abook's file and mutt's
+// aliases into the book. The reader is picked for each file by its name and content, or as
+// asked. All or nothing: every input is read and checked first, and then one rewrite through
+// the backup, under its lock, appends the new entries.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -10,8 +12,13 @@
 #include "adresar-tool/say.h"
 #include "book/data_file.h"
 #include "book/entries.h"
-#include "formats/csv/csv.h"
+#include "formats/abook/abook.h"
+#include "formats/csv/columns.h"
+#include "formats/entry/charset.h"
 #include "formats/entry/contact.h"
+#include "formats/ldif/ldif.h"
+#include "formats/ldif/ldif_map.h"
+#include "formats/mail/aliases.h"
 #include "formats/vcard/vcard_map.h"
 #include "formats/vcard/vcard_read.h"
 #include "platform/folder.h"
@@ -79,7 +86,7 @@ class Entries {
 
 struct Input {
     Entries entries;
-    long empty = 0;  // cards and rows that held nothing the book keeps
+    long empty = 0;  // cards, rows and records that held nothing the book keeps
 };
 
 constexpr std::size_t piece_size = 1 << 16;
@@ -116,7 +123,7 @@ void take(Input& in, const Contact& c, Label label, std::vector<std::string>& wa
     const bool nothing =
         std::all_of(c.text.begin(), c.text.end(), [](const std::string& t) { return t.empty(); });
     if (nothing) {
-        warn(label() + ": nic, co adresář má, karta přeskočena");
+        warn(label() + ": nic, co adresář má, záznam přeskočen");
         ++in.empty;
         return;
     }
@@ -157,123 +164,235 @@ bool read_vcards(std::string_view first, std::FILE* stream, const std::string& f
     return true;
 }
 
-bool read_csv(std::string_view first, std::FILE* stream, const std::string& file, Input& in) {
-    // The header names the columns; each column's place in the record, or -1 for one the book
-    // does not have.
-    std::vector<int> columns;
-    std::string why;
-    std::size_t why_line = 0;
-    CsvReader reader([&](CsvReader::Row& row) {
-        if (columns.empty()) {
-            std::string unknown;
-            bool known = false;
-            for (std::size_t i = 0; i < row.fields.size(); ++i) {
-                std::string name = row.fields[i];
-                std::transform(name.begin(), name.end(), name.begin(), [](char ch) {
-                    return (ch >= 'A' && ch <= 'Z') ? ch - 'A' + 'a' : ch;
-                });
-                const auto it = std::find(field_names.begin(), field_names.end(), name);
-                const int place =
-                    it == field_names.end() ? -1 : static_cast<int>(it - field_names.begin());
-                if (place >= 0 &&
-                    std::find(columns.begin(), columns.end(), place) != columns.end()) {
-                    why = "sloupec " + name + " je v záhlaví dvakrát";
-                    why_line = row.line;
-                    return false;
-                }
-                if (place < 0) {
-                    unknown += (unknown.empty() ? "" : ", ") + shown(row.fields[i].substr(0, 64));
-                }
-                known = known || place >= 0;
-                columns.push_back(place);
-            }
-            if (!known) {
-                why =
-                    "záhlaví nemá žádný ze sloupců titul, jmeno, prijmeni, adresa, cp, psc, "
-                    "email, url, telefon, mobil";
-                why_line = row.line;
-                return false;
-            }
-            if (!unknown.empty()) {
-                warn(file + ": neznámé sloupce vynechány: " + unknown);
-            }
-            return true;
-        }
-        if (row.fields.size() == 1 && row.fields[0].empty()) {
-            return true;  // an empty line
-        }
-        if (row.fields.size() != columns.size()) {
-            why = "řádek má " + std::to_string(row.fields.size()) + " polí, záhlaví " +
-                  std::to_string(columns.size());
-            why_line = row.line;
-            return false;
-        }
-        Contact c;
-        bool broken_lines = false;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (columns[i] < 0) {
-                continue;
-            }
-            c.text[static_cast<std::size_t>(columns[i])] = one_line(row.fields[i], broken_lines);
-        }
-        std::vector<std::string> warnings;
-        if (broken_lines) {
-            warnings.push_back("konce řádků a tabulátory nahrazeny mezerami");
-        }
-        take(
-            in, c, [&] { return card_label(file, row.line, c); }, warnings);
+// The whole of a file's bytes, first and then the rest, into text; false when it cannot be
+// read (told). A zero byte stops the reading where the text is no UTF-16: it is binary data,
+// which the reader refuses at that place, and a sparse file of gigabytes is not read whole.
+bool read_whole(std::string_view first, std::FILE* stream, const std::string& shown_name,
+                std::string& text, std::string_view asked) {
+    const Charset charset = choose_charset(first, asked).charset;
+    const bool utf16 = charset == Charset::utf16le || charset == Charset::utf16be;
+    text.assign(first);
+    if (!utf16 && text.find('\0') != std::string::npos) {
         return true;
+    }
+    return read_pieces({}, stream, shown_name, [&](std::string_view piece) {
+        text.append(piece);
+        return utf16 || piece.find('\0') == std::string_view::npos;
     });
-    // A byte order mark at the start is no content.
-    if (first.substr(0, 3) == "\xEF\xBB\xBF") {
-        first.remove_prefix(3);
+}
+
+// Text in the character set chosen for it, as UTF-8; false when the platform does not know a
+// character set asked for (told).
+bool text_as_utf8(std::string& text, const CharsetChoice& choice, const std::string& file) {
+    if (choice.charset != Charset::other) {
+        text = to_utf8(text, choice);
+        return true;
     }
-    if (!read_pieces(first, stream, file,
-                     [&](std::string_view piece) { return reader.feed(piece); })) {
+    std::string utf8;
+    if (!platform::decode_charset(choice.name, text, utf8)) {
+        tell(file + ": neznámá znaková sada " + choice.name);
         return false;
     }
-    const bool finished = reader.error().empty() && why.empty() && reader.finish();
-    if (!finished || !why.empty()) {
-        const bool own = !why.empty();
-        tell(file + ":" + std::to_string(own ? why_line : reader.error_line()) + ": " +
-             (own ? why : reader.error()));
-        return false;
+    text = std::move(utf8);
+    return true;
+}
+
+// Feeds text to a reader in pieces, as a file is read, then its end; false with the reader's
+// error told.
+template <typename Reader>
+bool feed_text(Reader& reader, std::string_view text, const std::string& file) {
+    bool fed = true;
+    for (std::size_t at = 0; fed && at < text.size(); at += piece_size) {
+        fed = reader.feed(text.substr(at, piece_size));
     }
-    if (columns.empty()) {
-        tell(file + ": prázdný soubor, chybí záhlaví");
+    if (!fed || !reader.finish()) {
+        tell(file + ":" + std::to_string(reader.error_line()) + ": " + reader.error());
         return false;
     }
     return true;
 }
 
-// CSV when asked for, or when the name ends with .csv or the text does not start as a vCard.
-bool looks_like_csv(const ImportRequest& request, const std::string& path, std::string_view start) {
-    if (request.format_given) {
-        return request.csv;
+// A text file without a character set of its own (abook's, mutt's) as UTF-8: as asked, or
+// UTF-8 with a byte order mark left out.
+bool read_text(const ImportRequest& request, std::string_view first, std::FILE* stream,
+               const std::string& file, std::string& text) {
+    if (!read_whole(first, stream, file, text, request.charset)) {
+        return false;
     }
-    if (path.size() > 4) {
-        std::string end = path.substr(path.size() - 4);
-        std::transform(end.begin(), end.end(), end.begin(),
-                       [](char ch) { return (ch >= 'A' && ch <= 'Z') ? ch - 'A' + 'a' : ch; });
-        if (end == ".csv")
+    CharsetChoice choice = choose_charset(text, request.charset);
+    if (request.charset.empty() && choice.guessed) {
+        choice = CharsetChoice{};  // no guess here: invalid bytes are told as such
+    }
+    return text_as_utf8(text, choice, file);
+}
+
+bool read_csv(const ImportRequest& request, std::string_view first, std::FILE* stream,
+              const std::string& file, Input& in) {
+    std::string text;
+    if (!read_whole(first, stream, file, text, request.charset)) {
+        return false;
+    }
+    const CharsetChoice choice = choose_charset(text, request.charset);
+    if (choice.guessed) {
+        warn(file +
+             ": text není UTF-8, čten jako windows-1250 (jinou znakovou sadu určí --charset)");
+    }
+    if (!text_as_utf8(text, choice, file)) {
+        return false;
+    }
+    CsvContactReader reader(
+        [&](const std::vector<std::string>& unknown) {
+            std::string names;
+            for (const std::string& name : unknown) {
+                names += (names.empty() ? "" : ", ");
+                names += shown(name.substr(0, 64));
+            }
+            if (!names.empty()) {
+                warn(file + ": neznámé sloupce vynechány: " + names);
+            }
+        },
+        [&](const Contact& c, std::size_t line, std::vector<std::string>& warnings) {
+            take(
+                in, c, [&] { return card_label(file, line, c); }, warnings);
             return true;
-        if (end == ".vcf")
-            return false;
+        },
+        csv_separator_of(std::string_view(text).substr(0, piece_size)));
+    return feed_text(reader, text, file);
+}
+
+bool read_ldif(std::string_view first, std::FILE* stream, const std::string& file, Input& in) {
+    LdifReader reader(
+        [&](LdifRecord& record) {
+            std::vector<std::string> warnings;
+            const Contact c = contact_of_ldif(record, warnings);
+            take(
+                in, c, [&] { return card_label(file, record.line, c); }, warnings);
+            return true;
+        },
+        wanted_ldif_attribute);
+    if (!read_pieces(first, stream, file,
+                     [&](std::string_view piece) { return reader.feed(piece); })) {
+        return false;
     }
-    std::size_t at = start.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-    while (at < start.size() && (start[at] == ' ' || start[at] == '\r' || start[at] == '\n')) {
+    if (!reader.error().empty() || !reader.finish()) {
+        tell(file + ":" + std::to_string(reader.error_line()) + ": " + reader.error());
+        return false;
+    }
+    return true;
+}
+
+bool read_abook(const ImportRequest& request, std::string_view first, std::FILE* stream,
+                const std::string& file, Input& in) {
+    std::string text;
+    if (!read_text(request, first, stream, file, text)) {
+        return false;
+    }
+    AbookReader reader([&](AbookRecord& record) {
+        std::vector<std::string> warnings;
+        const Contact c = contact_of_abook(record, warnings);
+        take(
+            in, c, [&] { return card_label(file, record.line, c); }, warnings);
+        return true;
+    });
+    return feed_text(reader, text, file);
+}
+
+bool read_mutt(const ImportRequest& request, std::string_view first, std::FILE* stream,
+               const std::string& file, Input& in) {
+    std::string text;
+    if (!read_text(request, first, stream, file, text)) {
+        return false;
+    }
+    MuttAliasReader reader(
+        [&](MuttAlias& alias) {
+            std::vector<std::string> warnings;
+            const Contact c = contact_of_alias(alias, warnings);
+            take(
+                in, c, [&] { return card_label(file, alias.line, c); }, warnings);
+            return true;
+        },
+        [&](std::string_view command, std::size_t line) {
+            warn(file + ":" + std::to_string(line) + ": příkaz „" +
+                 shown(std::string(command.substr(0, 32))) + "“ vynechán, čtou se jen aliasy");
+        });
+    return feed_text(reader, text, file);
+}
+
+std::string lower_ascii(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](char ch) { return (ch >= 'A' && ch <= 'Z') ? ch - 'A' + 'a' : ch; });
+    return out;
+}
+
+// True when the first line that is no comment starts as an LDIF file or record does.
+bool looks_like_ldif(std::string_view start) {
+    while (!start.empty()) {
+        const std::size_t end = start.find('\n');
+        const std::string line = lower_ascii(start.substr(0, end));
+        if (!line.empty() && line != "\r" && line.front() != '#') {
+            return line.compare(0, 8, "version:") == 0 || line.compare(0, 3, "dn:") == 0;
+        }
+        if (end == std::string_view::npos) {
+            return false;
+        }
+        start.remove_prefix(end + 1);
+    }
+    return false;
+}
+
+// The format of a file: as asked; else by its name's end (.csv, .vcf, .ldif); else by how its
+// text starts; else CSV when its first line has a separator, and vCard, whose reader says what
+// is wrong, when it has none.
+InputFormat format_of(const ImportRequest& request, const std::string& path,
+                      std::string_view start) {
+    if (request.format != InputFormat::detect) {
+        return request.format;
+    }
+    const std::string name = lower_ascii(path);
+    const auto ends_with = [&](std::string_view end) {
+        return name.size() > end.size() &&
+               name.compare(name.size() - end.size(), end.size(), end) == 0;
+    };
+    if (ends_with(".csv") || ends_with(".tsv")) {
+        return InputFormat::csv;
+    }
+    if (ends_with(".vcf") || ends_with(".vcard")) {
+        return InputFormat::vcard;
+    }
+    if (ends_with(".ldif") || ends_with(".ldi")) {
+        return InputFormat::ldif;
+    }
+    const CharsetChoice charset = choose_charset(start, "");
+    if (charset.charset == Charset::utf16le || charset.charset == Charset::utf16be) {
+        return InputFormat::csv;  // of the formats, only spreadsheets write UTF-16
+    }
+    std::string_view text = start.substr(charset.bom);
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\r' || text[at] == '\n')) {
         ++at;
     }
-    std::string head(start.substr(at, 11));
-    std::transform(head.begin(), head.end(), head.begin(),
-                   [](char ch) { return (ch >= 'a' && ch <= 'z') ? ch - 'a' + 'A' : ch; });
-    return head != "BEGIN:VCARD" && start.find(',') != std::string_view::npos;
+    if (lower_ascii(text.substr(at, 11)) == "begin:vcard") {
+        return InputFormat::vcard;
+    }
+    if (looks_like_ldif(text)) {
+        return InputFormat::ldif;
+    }
+    if (looks_like_abook(text)) {
+        return InputFormat::abook;
+    }
+    if (looks_like_mutt_aliases(text)) {
+        return InputFormat::mutt;
+    }
+    const std::string_view first_line = text.substr(0, text.find('\n'));
+    return first_line.find_first_of(",;\t") != std::string_view::npos ? InputFormat::csv
+                                                                      : InputFormat::vcard;
 }
 
 bool read_stream(const ImportRequest& request, std::FILE* stream, const std::string& path,
                  const std::string& shown_name, Input& in) {
     // The first piece tells the format; it is fed to the reader before the rest.
-    char start[512];
+    static char start[4096];
     errno = 0;
     const std::size_t got = std::fread(start, 1, sizeof start, stream);
     if (std::ferror(stream)) {
@@ -281,8 +400,22 @@ bool read_stream(const ImportRequest& request, std::FILE* stream, const std::str
         return false;
     }
     const std::string_view first(start, got);
-    return looks_like_csv(request, path, first) ? read_csv(first, stream, shown_name, in)
-                                                : read_vcards(first, stream, shown_name, in);
+    const InputFormat format = format_of(request, path, first);
+    if (!request.charset.empty() && (format == InputFormat::vcard || format == InputFormat::ldif)) {
+        warn(shown_name + ": --charset se nepoužije, vCard a LDIF určují znakovou sadu samy");
+    }
+    switch (format) {
+        case InputFormat::csv:
+            return read_csv(request, first, stream, shown_name, in);
+        case InputFormat::ldif:
+            return read_ldif(first, stream, shown_name, in);
+        case InputFormat::abook:
+            return read_abook(request, first, stream, shown_name, in);
+        case InputFormat::mutt:
+            return read_mutt(request, first, stream, shown_name, in);
+        default:
+            return read_vcards(first, stream, shown_name, in);
+    }
 }
 
 bool read_file(const ImportRequest& request, const std::string& path, Input& in) {
@@ -316,8 +449,7 @@ bool read_folder(const ImportRequest& request, const std::string& folder, Input&
     }
     std::sort(names.begin(), names.end());
     ImportRequest as_vcards = request;
-    as_vcards.format_given = true;
-    as_vcards.csv = false;
+    as_vcards.format = InputFormat::vcard;
     for (const std::string& name : names) {
         if (!read_file(as_vcards, folder + "/" + name, in)) {
             return false;
@@ -386,7 +518,7 @@ void report(bool dry_run, long added, long skipped, long empty) {
             "; " + counted(skipped, "přeskočena", "přeskočeny", "přeskočeno") + ", už v adresáři";
     }
     if (empty > 0) {
-        text += "; " + counted(empty, "prázdná karta", "prázdné karty", "prázdných karet");
+        text += "; " + counted(empty, "prázdný záznam", "prázdné záznamy", "prázdných záznamů");
     }
     say(text + "\n");
 }

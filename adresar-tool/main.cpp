@@ -25,6 +25,8 @@ struct Request {
     std::string format;
     std::string output;
     std::string vdir;
+    std::string separator;
+    std::string charset;
     bool dry_run = false;
     std::vector<std::string> files;
     std::string slot;
@@ -108,9 +110,15 @@ int main(int argc, char** argv) {
     CLI::Option* vdir =
         exp->add_option("--vdir", r.vdir, "Do složky, soubor UID.vcf na kartu")->type_name("DIR");
     output->excludes(vdir);
-    CLI::App* imp = app.add_subcommand("import", "Doveze vCard nebo CSV; vše, nebo nic");
-    imp->add_option("--format", r.format, "vcard nebo csv (jinak podle souboru)")
+    exp->add_option("--separator", r.separator, "CSV: oddělovač , (výchozí), ; nebo tab")
+        ->type_name("SEP");
+    exp->add_option("--charset", r.charset, "CSV: znaková sada (výchozí UTF-8)")->type_name("NAME");
+    CLI::App* imp = app.add_subcommand(
+        "import", "Doveze vCard, CSV, LDIF, soubor abooku, aliasy muttu; vše, nebo nic");
+    imp->add_option("--format", r.format, "vcard, csv, ldif, abook nebo mutt (jinak podle souboru)")
         ->type_name("FORMAT");
+    imp->add_option("--charset", r.charset, "Znaková sada CSV, abooku a muttu (jinak zjištěna)")
+        ->type_name("NAME");
     imp->add_flag("--dry-run", r.dry_run, "Jen vypíše, co by se stalo; nic nemění");
     imp->add_option("FILE", r.files, "Soubory, složky vdir, - je vstup")->required()->type_name("");
     CLI::App* add = app.add_subcommand("add", "Přidá položku z voleb --titul ... --mobil");
@@ -203,16 +211,37 @@ int main(int argc, char** argv) {
             tell("--vdir je jen pro vCard");
             return exit_failure;
         }
+        if ((!r.separator.empty() || !r.charset.empty()) && e.format != Format::csv) {
+            tell("--separator a --charset jsou jen pro --format csv");
+            return exit_failure;
+        }
+        if (r.separator == ";" || r.separator == "tab" || r.separator == "\t") {
+            e.separator = r.separator == ";" ? ';' : '\t';
+        } else if (!r.separator.empty() && r.separator != ",") {
+            tell("neznámý oddělovač " + platform::argument_utf8(r.separator) + " (, ; tab)");
+            return exit_failure;
+        }
+        e.charset = platform::argument_utf8(r.charset);
         return run_export(e);
     }
     if (*imp) {
         ImportRequest i;
-        if (!r.format.empty() && r.format != "vcard" && r.format != "csv") {
-            tell("neznámý formát " + platform::argument_utf8(r.format) + " (vcard, csv)");
+        const std::pair<const char*, InputFormat> formats[] = {{"vcard", InputFormat::vcard},
+                                                               {"csv", InputFormat::csv},
+                                                               {"ldif", InputFormat::ldif},
+                                                               {"abook", InputFormat::abook},
+                                                               {"mutt", InputFormat::mutt}};
+        const auto known = std::find_if(std::begin(formats), std::end(formats),
+                                        [&](const auto& f) { return r.format == f.first; });
+        if (!r.format.empty() && known == std::end(formats)) {
+            tell("neznámý formát " + platform::argument_utf8(r.format) +
+                 " (vcard, csv, ldif, abook, mutt)");
             return exit_failure;
         }
-        i.format_given = !r.format.empty();
-        i.csv = r.format == "csv";
+        if (known != std::end(formats)) {
+            i.format = known->second;
+        }
+        i.charset = platform::argument_utf8(r.charset);
         i.dry_run = r.dry_run;
         i.files = r.files;
         return run_import(i);

@@ -32,4 +32,9 @@ std::string argument_utf8(std::string_view argument);
 [[nodiscard]] bool decode_charset(std::string_view charset, std::string_view bytes,
                                   std::string& utf8);
 
+// Converts UTF-8 text to the named character set (for an export a spreadsheet reads): a
+// character the character set lacks becomes "?". False when the character set is unknown.
+[[nodiscard]] bool encode_charset(std::string_view charset, std::string_view utf8,
+                                  std::string& bytes);
+
 }  // namespace platform

@@ -93,4 +93,18 @@ bool decode_charset(std::string_view charset, std::string_view bytes, std::strin
     return true;
 }
 
+bool encode_charset(std::string_view charset, std::string_view utf8, std::string& bytes) {
+    static std::string last_name;
+    static std::unique_ptr<posix::Recoder> last;
+    if (!last || charset != last_name) {
+        last_name = charset;
+        last = std::make_unique<posix::Recoder>(last_name.c_str(), "UTF-8");
+    }
+    if (!last->valid()) {
+        return false;
+    }
+    bytes = last->convert(utf8);
+    return true;
+}
+
 }  // namespace platform

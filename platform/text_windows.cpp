@@ -162,4 +162,24 @@ bool decode_charset(std::string_view charset, std::string_view bytes, std::strin
     return true;
 }
 
+bool encode_charset(std::string_view charset, std::string_view utf8, std::string& bytes) {
+    const UINT code_page = code_page_of(charset);
+    if (code_page == 0 || code_page == 1200) {
+        return false;  // UTF-16 is no code page WideCharToMultiByte writes
+    }
+    if (code_page == CP_UTF8) {
+        bytes.assign(utf8);
+        return true;
+    }
+    const std::wstring text = wide_of(utf8, CP_UTF8);
+    const int size = WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, "?", nullptr);
+    bytes.assign(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) {
+        WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+                            size, "?", nullptr);
+    }
+    return true;
+}
+
 }  // namespace platform

@@ -1,7 +1,8 @@
 #include "formats/csv/csv.h"
 
-void append_csv_field(std::string& out, std::string_view text) {
-    const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+void append_csv_field(std::string& out, std::string_view text, char separator) {
+    const char specials[] = {separator, '"', '\r', '\n', '\0'};
+    const bool quote = text.find_first_of(specials) != std::string_view::npos ||
                        (!text.empty() && (text.front() == ' ' || text.back() == ' '));
     if (!quote) {
         out += text;
@@ -17,18 +18,43 @@ void append_csv_field(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void append_csv_row(std::string& out, const std::vector<std::string_view>& row) {
+void append_csv_row(std::string& out, const std::vector<std::string_view>& row, char separator) {
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (i > 0) {
-            out += ',';
+            out += separator;
         }
-        append_csv_field(out, row[i]);
+        append_csv_field(out, row[i], separator);
     }
     out += "\r\n";
 }
 
-CsvReader::CsvReader(std::function<bool(Row&)> row, std::size_t field_bound)
-    : row_(std::move(row)), bound_(field_bound) {}
+char csv_separator_of(std::string_view start) {
+    std::size_t commas = 0;
+    std::size_t semicolons = 0;
+    std::size_t tabs = 0;
+    bool quoted = false;
+    for (const char ch : start) {
+        if (ch == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (ch == '\n' || ch == '\r')) {
+            break;
+        } else if (!quoted) {
+            commas += ch == ',' ? 1 : 0;
+            semicolons += ch == ';' ? 1 : 0;
+            tabs += ch == '\t' ? 1 : 0;
+        }
+    }
+    if (semicolons > commas && semicolons >= tabs) {
+        return ';';
+    }
+    if (tabs > commas && tabs > semicolons) {
+        return '\t';
+    }
+    return ',';
+}
+
+CsvReader::CsvReader(std::function<bool(Row&)> row, std::size_t field_bound, char separator)
+    : row_(std::move(row)), bound_(field_bound), separator_(separator) {}
 
 void CsvReader::add(char ch) {
     if (field_.size() < bound_) {
@@ -66,7 +92,7 @@ bool CsvReader::emit() {
 }
 
 int CsvReader::separator(char ch) {
-    if (ch == ',') {
+    if (ch == separator_) {
         end_field();
         state_ = State::field_start;
         return 1;

@@ -150,6 +150,22 @@ void make_one_line(std::string& text, bool& changed) {
     }
 }
 
+void place_first(Contact& c, std::size_t i, const std::vector<std::string>& values,
+                 std::string_view extra, std::vector<std::string>& warnings) {
+    bool placed = false;
+    for (const std::string& value : values) {
+        if (value.empty()) {
+            continue;
+        }
+        if (!placed) {
+            c.text[i] = value;
+            placed = true;
+        } else {
+            warnings.push_back(std::string(extra) + value);
+        }
+    }
+}
+
 std::string shown(std::string_view utf8) {
     std::string out(utf8);
     for (char& ch : out) {

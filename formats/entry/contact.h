@@ -68,6 +68,15 @@ std::string one_line(std::string_view text, bool& changed);
 // The same in place.
 void make_one_line(std::string& text, bool& changed);
 
+// What a format holds more of than the book has fields for, told in a warning with the value.
+inline constexpr std::string_view another_email =
+    "další e-mail vynechán (adresář má pro e-mail jedno pole): ";
+inline constexpr std::string_view another_url = "další URL vynecháno: ";
+
+// The first of values that is not empty into the field; each further one is told, after extra.
+void place_first(Contact& c, std::size_t i, const std::vector<std::string>& values,
+                 std::string_view extra, std::vector<std::string>& warnings);
+
 // Text for a terminal: each control character as "?", so that no field sends a command.
 std::string shown(std::string_view utf8);
 

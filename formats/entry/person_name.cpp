@@ -82,7 +82,6 @@ std::string joined(const std::vector<std::string_view>& words, std::size_t from,
 }
 
 void add_title(std::string& titles, std::string_view title) {
-    // Appended piece by piece: GCC 12's -Wrestrict takes "" + std::string(...) for an overlap.
     if (!titles.empty()) {
         titles += ' ';
     }
@@ -172,4 +171,28 @@ PersonName split_person_name(std::string_view whole) {
         add_title(name.titul, after);
     }
     return name;
+}
+
+void place_person_name(Contact& c, std::string_view given, std::string_view surname,
+                       std::string_view titles, std::string_view whole) {
+    std::string titul(titles);
+    if (given.empty() && surname.empty()) {
+        PersonName name = split_person_name(whole);
+        if (!name.titul.empty()) {
+            add_title(titul, name.titul);
+        }
+        c.text[field::titul] = titul;
+        c.text[field::jmeno] = std::move(name.jmeno);
+        c.text[field::prijmeni] = std::move(name.prijmeni);
+        return;
+    }
+    if (titul.empty() && !whole.empty()) {
+        PersonName name = split_person_name(whole);
+        if (name.jmeno == given && name.prijmeni == surname) {
+            titul = std::move(name.titul);
+        }
+    }
+    c.text[field::titul] = titul;
+    c.text[field::jmeno] = std::string(given);
+    c.text[field::prijmeni] = std::string(surname);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/entry/contact.h"
+
 struct PersonName {
     std::string titul;     // the titles, those before the name first, in their order
     std::string jmeno;     // the given names
@@ -22,3 +24,10 @@ PersonName split_person_name(std::string_view whole);
 
 // True when word is a title split_person_name knows ("Ing.", "ph.d."; case does not count).
 bool is_title(std::string_view word);
+
+// A contact's name from what a format keeps apart: the given names, the surname and the titles
+// where it has them; where it has neither given names nor a surname, the whole name split. A
+// whole name beside the parts gives its titles when its given names and surname are the parts
+// ("Ing. Jan Novák" beside "Jan" and "Novák").
+void place_person_name(Contact& c, std::string_view given, std::string_view surname,
+                       std::string_view titles, std::string_view whole);

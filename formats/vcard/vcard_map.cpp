@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "formats/vcard/vcard_write.h"
+#include "formats/entry/address.h"
+#include "formats/entry/person_name.h"
+#include "formats/entry/telephone.h"
 #include "platform/text.h"
 
 namespace {
@@ -271,7 +273,8 @@ void map_name(Mapping& m, Contact& c) {
 }
 
 // FN only where N gives no name, and only when it is a name: a card of this tool's for an
-// entry without one names it by its e-mail, a telephone or the like.
+// entry without one names it by its e-mail, a telephone or the like. It is split as every
+// whole name is: titles, given names, and the last word the surname.
 void map_formatted_name(Mapping& m, Contact& c) {
     if (!c.text[field::prijmeni].empty() || !c.text[field::jmeno].empty() ||
         !c.text[field::titul].empty()) {
@@ -290,13 +293,7 @@ void map_formatted_name(Mapping& m, Contact& c) {
     if (stands_for_another) {
         return;
     }
-    const std::size_t space = name.rfind(' ');
-    if (space == std::string::npos) {
-        c.text[field::jmeno] = name;
-    } else {
-        c.text[field::jmeno] = m.line(name.substr(0, space));
-        c.text[field::prijmeni] = name.substr(space + 1);
-    }
+    place_person_name(c, "", "", "", name);
 }
 
 void map_single(Mapping& m, Contact& c, Kind kind, std::size_t i, std::string_view extra,
@@ -317,9 +314,7 @@ void map_single(Mapping& m, Contact& c, Kind kind, std::size_t i, std::string_vi
 // Telephones: a mobile into Mobil, others into Telefon; a mobile also into Telefon when that is
 // free. What is left over is told.
 void map_telephones(Mapping& m, Contact& c) {
-    std::vector<std::string> left;
-    bool cell_taken = false;
-    bool other_taken = false;
+    Telephones telephones;
     for (const bool cells : {true, false}) {
         m.each_of(Kind::tel, [&](const VcardProperty& p) {
             if (p.has_type("CELL") != cells) {
@@ -331,26 +326,10 @@ void map_telephones(Mapping& m, Contact& c) {
                 same_letters(number.substr(0, 4), "TEL:")) {
                 number = m.line(number.substr(4));
             }
-            if (number.empty()) {
-                return;
-            }
-            bool& taken = cells ? cell_taken : other_taken;
-            if (!taken) {
-                c.text[cells ? field::mobil : field::telefon] = number;
-                taken = true;
-            } else {
-                left.push_back(number);
-            }
+            telephones.add(std::move(number), cells ? PhoneKind::mobile : PhoneKind::voice);
         });
     }
-    if (!other_taken && !left.empty()) {
-        // Only mobiles: Telefon holds the second.
-        c.text[field::telefon] = left.front();
-        left.erase(left.begin());
-    }
-    for (const std::string& number : left) {
-        m.warnings.push_back("další telefon vynechán (adresář má pole Telefon a Mobil): " + number);
-    }
+    telephones.place(c, m.warnings);
 }
 
 // The address: the street with the house number, and the postal code.
@@ -362,7 +341,7 @@ void map_address(Mapping& m, Contact& c) {
     std::array<std::string_view, 7> parts;
     const std::size_t count = split_views(m.decoded(*adr), ';', parts);
     const std::string street = m.line(component(parts, count, 2, ", "));
-    c.text[field::psc] = m.line(component(parts, count, 5, " "));
+    c.text[field::psc] = czech_postcode(m.line(component(parts, count, 5, " ")));
     // This tool's own cards say the house number apart where the street alone would not give
     // it back.
     const VcardProperty* hint = m.first_of(Kind::house_number);
@@ -379,19 +358,20 @@ void map_address(Mapping& m, Contact& c) {
     } else {
         split_street(street, c.text[field::adresa], c.text[field::cp]);
     }
-    const char* names[] = {"P.O. box", "doplněk adresy", nullptr, "obec", "kraj", nullptr, "země"};
-    std::string dropped;
+    // Most cards have nothing else: nothing to take apart then.
+    PostalAddress unkept;
+    std::string* const unkept_parts[] = {&unkept.po_box, &unkept.extended, nullptr,
+                                         &unkept.city,   &unkept.region,   nullptr,
+                                         &unkept.country};
+    bool any = false;
     for (std::size_t i = 0; i < 7 && i < count; ++i) {
-        if (names[i] == nullptr || parts[i].empty()) {
-            continue;  // most cards: nothing there
-        }
-        const std::string text = m.line(component(parts, count, i, ", "));
-        if (!text.empty()) {
-            dropped += (dropped.empty() ? "" : ", ") + std::string(names[i]) + " " + text;
+        if (unkept_parts[i] != nullptr && !parts[i].empty()) {
+            *unkept_parts[i] = m.line(component(parts, count, i, ", "));
+            any = true;
         }
     }
-    if (!dropped.empty()) {
-        m.warnings.push_back("z adresy vynecháno (adresář má jen ulici, číslo a PSČ): " + dropped);
+    if (any) {
+        tell_unkept_parts(unkept, m.warnings);
     }
     bool first = true;
     m.each_of(Kind::adr, [&](const VcardProperty&) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/entry/address.h"
 #include "formats/entry/cp852.h"
 
 namespace {
@@ -92,24 +93,10 @@ bool has_digit_start(std::string_view word) {
     return !word.empty() && word[0] >= '0' && word[0] <= '9';
 }
 
-// The street's words split as split_street splits them, as views into street.
-void split_street_view(std::string_view street, std::string_view& adresa, std::string_view& cp) {
-    const std::size_t space = street.rfind(' ');
-    if (space != std::string_view::npos && space > 0 && has_digit_start(street.substr(space + 1))) {
-        adresa = street.substr(0, space);
-        while (!adresa.empty() && adresa.back() == ' ') {
-            adresa.remove_suffix(1);
-        }
-        cp = street.substr(space + 1);
-        return;
-    }
-    adresa = street;
-    cp = {};
-}
-
 // True when the street written for adresa and cp would not give them back when split: the
-// house number is then said apart.
-bool needs_house_number(std::string_view adresa, std::string_view cp) {
+// house number is then said apart. utf8 tells the texts' character set, code page 852 or UTF-8,
+// in which the street's characters are counted.
+bool needs_house_number(std::string_view adresa, std::string_view cp, bool utf8) {
     if (cp.empty()) {
         // The street as a reader takes it: without spaces at its ends.
         while (!adresa.empty() && adresa.back() == ' ') {
@@ -117,7 +104,7 @@ bool needs_house_number(std::string_view adresa, std::string_view cp) {
         }
         std::string_view a;
         std::string_view c;
-        split_street_view(adresa, a, c);
+        split_street_view(adresa, a, c, utf8);
         return !c.empty();
     }
     return adresa.empty() || adresa.back() == ' ' || cp.find(' ') != std::string_view::npos ||
@@ -183,18 +170,11 @@ bool is_own_file_name(std::string_view name, std::uint64_t& hash, unsigned& nth)
     return nth >= 2;
 }
 
-void split_street(std::string_view street, std::string& adresa, std::string& cp) {
-    std::string_view a;
-    std::string_view c;
-    split_street_view(street, a, c);
-    adresa = std::string(a);
-    cp = std::string(c);
-}
-
 namespace {
 
 // The texts of a contact, in UTF-8.
 struct ContactTexts {
+    static constexpr bool utf8 = true;
     const Contact& c;
     std::string_view view(std::size_t i) const { return c.text[i]; }
     void append(std::string& out, std::size_t i, bool escape = true) const {
@@ -233,6 +213,7 @@ struct Forms {
 
 // The texts of a record straight from the book, converted as they are written.
 struct RecordTexts {
+    static constexpr bool utf8 = false;
     std::array<std::string_view, field_count> texts;
     std::string_view view(std::size_t i) const { return texts[i]; }
     void append(std::string& out, std::size_t i, bool escape = true) const {
@@ -319,7 +300,7 @@ void write_card(std::string& out, const Texts& t, bool version4, std::string_vie
         out += ';';
         end_line(out, start);
         // Where the street alone would not give the house number back, it is said apart.
-        if (needs_house_number(adresa, cp)) {
+        if (needs_house_number(adresa, cp, Texts::utf8)) {
             start = out.size();
             out += "X-ADRESAR-CP:";
             t.append(out, field::cp);

@@ -18,10 +18,6 @@ std::size_t format_uid(char (&buffer)[48], std::uint64_t hash, unsigned nth);
 // the UID's.
 bool is_own_file_name(std::string_view name, std::uint64_t& hash, unsigned& nth);
 
-// The way back for a street from elsewhere: a last word that starts with a digit is the house
-// number, when there are other words before it.
-void split_street(std::string_view street, std::string& adresa, std::string& cp);
-
 // Appends one card, its lines ended with CRLF and folded at 75 octets, never inside a UTF-8
 // character. A control character in a text becomes "?" and is told in warnings.
 void write_vcard(std::string& out, const Contact& c, bool version4, std::string_view uid,

@@ -470,5 +470,30 @@ class Tool(WindowsTest):
         self.assertEqual(books["windows"][0].count("Nováková".encode("cp852")), 1)
 
 
+    def test_a_spreadsheet_of_czech_windows(self):
+        # An Outlook export as Czech Windows writes it, windows-1250 with semicolons: both builds
+        # make the same book of it, and write the same spreadsheet of the book.
+        rows = ["Title;First Name;Last Name;E-mail Address;Home Street;Home Postal Code;"
+                "Home City;Mobile Phone",
+                "Ing.;Jan;Dvořák;jan@dvorak.cz;Dlouhá 12;110 00;Praha;+420 777 888 999",
+                ";Květa;Říha;kveta@riha.cz;Na Příkopě 1234/12a;11000;;603 123 456"]
+        spreadsheet = ("\r\n".join(rows) + "\r\n").encode("cp1250")
+        books = []
+        for command in ("windows", "linux"):
+            with tempfile.TemporaryDirectory() as folder:
+                code, _, err = self.run_tool(command, ["import", "-"], folder, data=spreadsheet)
+                self.assertEqual(code, 0, err)
+                self.assertIn("windows-1250".encode(), err)  # the guess is told
+                books.append(read(os.path.join(folder, "adresar.dat")))
+                outputs = self.run_tool(command, ["export", "--format", "csv", "--separator", ";",
+                                                  "--charset", "windows-1250"], folder)
+                self.assertEqual(outputs[0], 0, outputs[2])
+                books.append(outputs[1])
+        self.assertEqual(books[0], books[2])
+        self.assertEqual(books[1], books[3])
+        self.assertEqual(books[1].decode("cp1250").splitlines()[1:],
+                         ["Ing.;Jan;Dvořák;Dlouhá;12;11000;jan@dvorak.cz;;;+420 777 888 999",
+                          ";Květa;Říha;Na Příkopě 1234/12a;;11000;kveta@riha.cz;;;603 123 456"])
+
 if __name__ == "__main__":
     unittest.main()

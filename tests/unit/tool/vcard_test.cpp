@@ -257,7 +257,7 @@ TEST(VcardMap, CardsFromElsewhere) {
           {field::email, "j@b.cz"},
           {field::mobil, "603 111 222"},
           {field::adresa, "Na Příkopě 5, 2. patro"},
-          {field::psc, "110 00"}},
+          {field::psc, "11000"}},  // a Czech postcode with its space, as the field holds it
          {"další e-mail vynechán",
           "z adresy vynecháno (adresář má jen ulici, číslo a PSČ): obec Praha, země Česko",
           "vynecháno, adresář to nemá: ORG, NOTE"}},
@@ -270,10 +270,10 @@ TEST(VcardMap, CardsFromElsewhere) {
           {field::mobil, "+420-604-000-000"},
           {field::url, "https://x.cz/?a=1,2"}},
          {}},
-        {"a single name, a second mobile goes to Telefon, line breaks become spaces",
+        {"a single name is a surname, a second mobile goes to Telefon, line breaks become spaces",
          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Máma\r\nTEL;TYPE=cell:1\r\nTEL;TYPE=cell:2\r\n"
          "ADR:;;Dlouhá\\n12;;;;\r\nEND:VCARD\r\n",
-         {{field::jmeno, "Máma"},
+         {{field::prijmeni, "Máma"},
           {field::mobil, "1"},
           {field::telefon, "2"},
           {field::adresa, "Dlouhá"},
@@ -283,6 +283,14 @@ TEST(VcardMap, CardsFromElsewhere) {
          "BEGIN:VCARD\r\nVERSION:4.0\r\nN:A;;;;\r\nTEL:tel:123\r\n"
          "TEL;VALUE=uri;TYPE=cell:tel:777\r\nEND:VCARD\r\n",
          {{field::prijmeni, "A"}, {field::telefon, "tel:123"}, {field::mobil, "777"}},
+         {}},
+        {"FN split as every whole name; a house number too long for its field stays in the street",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ing. Jan Novák\\, Ph.D.\r\n"
+         "ADR:;;Dlouhá 1234/12a;;;;\r\nEND:VCARD\r\n",
+         {{field::titul, "Ing. Ph.D."},
+          {field::jmeno, "Jan"},
+          {field::prijmeni, "Novák"},
+          {field::adresa, "Dlouhá 1234/12a"}},
          {}},
         {"the house number said apart",
          "BEGIN:VCARD\r\nVERSION:3.0\r\nN:A;;;;\r\nADR:;;Třída "

@@ -1,0 +1,115 @@
+#include "formats/entry/telephone.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// The label's words, lower case (ASCII letters; the Czech words are matched as UTF-8).
+std::string lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](char ch) { return (ch >= 'A' && ch <= 'Z') ? ch - 'A' + 'a' : ch; });
+    return out;
+}
+
+bool contains_any(const std::string& text, std::initializer_list<std::string_view> words) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](std::string_view w) { return text.find(w) != std::string::npos; });
+}
+
+}  // namespace
+
+PhoneKind phone_kind_of_label(std::string_view label) {
+    const std::string l = lower(label);
+    if (contains_any(l, {"fax"})) {
+        return PhoneKind::fax;
+    }
+    if (contains_any(l, {"pager"})) {
+        return PhoneKind::pager;
+    }
+    if (contains_any(l, {"mobil", "cell", "gsm", "handy"})) {
+        return PhoneKind::mobile;
+    }
+    // A place says a line of its own.
+    if (contains_any(l, {"home", "work", "business", "office", "company", "domů", "domácí", "práce",
+                         "pracovní", "zaměstnání", "firma", "byt"})) {
+        return PhoneKind::voice;
+    }
+    return PhoneKind::unknown;
+}
+
+bool czech_mobile_number(std::string_view number) {
+    std::string digits;
+    std::size_t at = 0;
+    while (at < number.size() && number[at] == ' ') {
+        ++at;
+    }
+    if (number.substr(at, 1) == "+") {
+        ++at;
+    }
+    for (; at < number.size(); ++at) {
+        const char ch = number[at];
+        if (ch >= '0' && ch <= '9') {
+            digits += ch;
+        } else if (ch != ' ' && ch != '-' && ch != '.' && ch != '/') {
+            return false;
+        }
+    }
+    if (digits.size() == 14 && digits.compare(0, 5, "00420") == 0) {
+        digits.erase(0, 5);
+    } else if (digits.size() == 12 && digits.compare(0, 3, "420") == 0) {
+        digits.erase(0, 3);
+    }
+    return digits.size() == 9 && (digits[0] == '7' || (digits[0] == '6' && digits[1] == '0'));
+}
+
+PhoneKind phone_kind(std::string_view label, std::string_view number) {
+    const PhoneKind kind = phone_kind_of_label(label);
+    if (kind != PhoneKind::unknown) {
+        return kind;
+    }
+    return czech_mobile_number(number) ? PhoneKind::mobile : PhoneKind::voice;
+}
+
+void Telephones::add(std::string number, PhoneKind kind) {
+    if (!number.empty()) {
+        numbers_.push_back(
+            {std::move(number), kind == PhoneKind::unknown ? PhoneKind::voice : kind});
+    }
+}
+
+void Telephones::place(Contact& c, std::vector<std::string>& warnings) const {
+    std::vector<const Number*> mobiles;
+    std::vector<const Number*> others;
+    for (const Number& n : numbers_) {
+        if (n.kind == PhoneKind::mobile) {
+            mobiles.push_back(&n);
+        } else if (n.kind == PhoneKind::voice) {
+            others.push_back(&n);
+        }
+    }
+    std::vector<const Number*> left;
+    if (!mobiles.empty()) {
+        c.text[field::mobil] = mobiles.front()->text;
+        left.assign(mobiles.begin() + 1, mobiles.end());
+    }
+    if (!others.empty()) {
+        c.text[field::telefon] = others.front()->text;
+        left.insert(left.end(), others.begin() + 1, others.end());
+    } else if (!left.empty()) {
+        // Only mobiles: Telefon holds the second.
+        c.text[field::telefon] = left.front()->text;
+        left.erase(left.begin());
+    }
+    for (const Number* n : left) {
+        warnings.push_back("další telefon vynechán (adresář má pole Telefon a Mobil): " + n->text);
+    }
+    for (const Number& n : numbers_) {
+        if (n.kind == PhoneKind::fax) {
+            warnings.push_back("fax vynechán (adresář nemá pole pro fax): " + n.text);
+        } else if (n.kind == PhoneKind::pager) {
+            warnings.push_back("pager vynechán (adresář nemá pole pro pager): " + n.text);
+        }
+    }
+}

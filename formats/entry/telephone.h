@@ -1,0 +1,41 @@
+// Telephone numbers from elsewhere into the book's two fields, Telefon and Mobil: what kind each
+// number is, and which of them the fields take. One rule for every format.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/entry/contact.h"
+
+enum class PhoneKind { voice, mobile, fax, pager, unknown };
+
+// The kind a label or a column name says ("Mobile", "cell", "Mobilní", "Work Fax", "Pager"; a
+// place, "Home", "Business Phone", is a voice line); unknown when it says none ("Other", "Main",
+// "", a label of a person's own).
+PhoneKind phone_kind_of_label(std::string_view label);
+
+// True for a Czech mobile number: nine digits that start with 6 or 7 (60x and 7xx in the
+// numbering plan), after +420 or 00420 when they are there; spaces, dashes and dots between
+// the digits do not count.
+bool czech_mobile_number(std::string_view number);
+
+// The kind of a number under a label: the label's, or where the label says none, a mobile for a
+// Czech mobile number and a voice number otherwise.
+PhoneKind phone_kind(std::string_view label, std::string_view number);
+
+// The numbers of one contact, in the order of preference, and their place.
+class Telephones {
+  public:
+    void add(std::string number, PhoneKind kind);
+    // The first mobile into Mobil, the first other number into Telefon (a second mobile when
+    // there is no other); every number left over, fax and pager numbers too, is told.
+    void place(Contact& c, std::vector<std::string>& warnings) const;
+
+  private:
+    struct Number {
+        std::string text;
+        PhoneKind kind;
+    };
+    std::vector<Number> numbers_;
+};

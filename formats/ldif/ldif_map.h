@@ -1,0 +1,17 @@
+// An LDIF record as an address book entry: the attributes of the person schemas that address
+// books write (inetOrgPerson's cn, givenName, sn, mail, telephoneNumber, mobile, street,
+// postalCode; Thunderbird's mozilla* attributes; abook's streetaddress, cellphone, homeurl).
+// What the book has no field for is told by the attribute's name.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/entry/contact.h"
+#include "formats/ldif/ldif.h"
+
+// True for the attributes whose values the mapping reads (the reader keeps only those).
+bool wanted_ldif_attribute(std::string_view name);
+
+Contact contact_of_ldif(const LdifRecord& record, std::vector<std::string>& warnings);
