@@ -1,5 +1,6 @@
 // check: reads the data file and its backup, changes nothing, and reports each finding on a line
 // of its own.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "formats/entry/contact.h"
 #include "platform/files.h"
 #include "platform/folder.h"
+#include "sync/state.h"
 
 namespace {
 
@@ -148,6 +150,56 @@ void check_modes(Check& check, const char* name, const platform::FileFacts& fact
     }
 }
 
+// The states of the syncs beside the book: each readable, of a folder that is there, and as
+// private as the book; no temporary file of one left.
+void check_sync_states(Check& check, const platform::FileFacts& dat) {
+    std::vector<std::string> names;
+    if (!platform::list_folder(".", [&](const std::string& name) {
+             if (name.rfind("adresar.sync-", 0) == 0) {
+                 names.push_back(name);
+             }
+         }).ok) {
+        tell("nelze číst složku s adresářem");
+        check.failed = true;
+        return;
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (name == "adresar.sync-lock") {
+            continue;
+        }
+        if (!is_state_file_name(name)) {
+            check.found(name + ": zbytek přerušené synchronizace (příští zápis stavu ho smaže)");
+            continue;
+        }
+        std::string bytes;
+        bool too_big = false;
+        platform::FileFacts facts;
+        if (!platform::read_small_file(name.c_str(), std::size_t{1} << 26, bytes, too_big).ok ||
+            !platform::file_facts(name.c_str(), facts).ok) {
+            tell("nelze číst " + name);
+            check.failed = true;
+            continue;
+        }
+        SyncState state;
+        std::string why;
+        if (too_big || !read_state(bytes, state, why)) {
+            check.found(name + ": stav synchronizace je poškozený: " + why);
+            continue;
+        }
+        if (!platform::is_folder(state.folder.c_str())) {
+            check.found(name + ": složka " + state.folder + " (" +
+                        counted(static_cast<long>(state.pairs.size()), "karta", "karty", "karet") +
+                        " při poslední synchronizaci) neexistuje");
+        }
+        check_modes(check, name.c_str(), facts);
+        if (dat.exists && dat.has_modes && (facts.mode & ~dat.mode) != 0) {
+            check.found(name + ": práva " + octal(facts.mode) + " jsou širší než u " +
+                        data_file_name + " (" + octal(dat.mode) + ")");
+        }
+    }
+}
+
 }  // namespace
 
 int run_check() {
@@ -187,6 +239,7 @@ int run_check() {
         check.found(tmp_name + ": zbytek přerušené změny (příští změna ho smaže)");
         check_modes(check, tmp_name.c_str(), tmp);
     }
+    check_sync_states(check, dat);
     if (check.failed) {
         finish_output();
         return exit_failure;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/entry/contact.h"
+#include "sync/plan.h"
 
 inline constexpr int exit_ok = 0;
 inline constexpr int exit_nothing = 1;  // nothing matched, or the check found a problem
@@ -62,3 +63,11 @@ int run_delete(const DeleteRequest& request);
 
 // Reads a mail message on standard input and adds its sender.
 int run_add_email(bool dry_run);
+
+struct SyncRequest {
+    std::string folder;  // as given
+    Prefer prefer = Prefer::none;
+    bool dry_run = false;
+};
+// Keeps the book and a folder of cards in step.
+int run_sync(const SyncRequest& request);

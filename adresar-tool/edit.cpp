@@ -9,6 +9,7 @@
 #include "adresar-tool/given_text.h"
 #include "adresar-tool/say.h"
 #include "adresar-tool/slot_entry.h"
+#include "adresar-tool/sync/state_file.h"
 #include "book/changes.h"
 #include "formats/entry/contact.h"
 #include "platform/editor.h"
@@ -173,7 +174,12 @@ int run_edit(const EditRequest& request) {
             described(before) + ") by se změnila:\n" + changes_of(before, after));
         return finish_output() ? exit_ok : exit_failure;
     }
-    if (!replace_slot(false, slot, original, changed)) {
+    // A book synced with folders of cards tells their states first, under the sync lock, so
+    // that each sync keeps the entry's card.
+    SyncLock sync_lock;
+    std::vector<std::string> states;
+    if (!state_files(states) || (!states.empty() && !sync_lock.take()) ||
+        !note_edit(slot, original, changed) || !replace_slot(false, slot, original, changed)) {
         tell("nic nebylo změněno");
         return exit_failure;
     }

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/folder.h"
 #include "platform/text.h"
+#include "sync/state.h"
 
 namespace {
 
@@ -240,8 +241,25 @@ bool told(const platform::FileResult& r, const char* what) {
 
 int export_vdir(const ExportRequest& request) {
     const std::string& folder = request.vdir;
-    if (!platform::is_folder(folder.c_str())) {
-        tell("složka " + platform::argument_utf8(folder) + " neexistuje");
+    // A folder still to be made is made, as private as the book; its parent must exist.
+    bool created = false;
+    std::string absolute;
+    if (told(platform::make_private_folder(folder.c_str(), created), "nelze vytvořit složku") ||
+        told(platform::absolute_path(folder.c_str(), absolute), "nelze zjistit cestu ke složce")) {
+        return exit_failure;
+    }
+    // The cards of a folder the book is synced with belong to the sync: an export would give
+    // edited entries new cards and lose what the phone added to the old ones.
+    platform::FileFacts state;
+    if (told(platform::file_facts(state_file_name(absolute).c_str(), state),
+             "nelze zjistit údaje o")) {
+        return exit_failure;
+    }
+    if (state.exists) {
+        tell("složka " + platform::argument_utf8(folder) + " se s adresářem synchronizuje (" +
+             state_file_name(absolute) +
+             "); export do ní nic nezměnil, použijte adresar-tool sync " +
+             platform::argument_utf8(folder));
         return exit_failure;
     }
     platform::FolderWriter writer(folder);

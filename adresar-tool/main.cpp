@@ -32,6 +32,8 @@ struct Request {
     std::string slot;
     std::vector<std::string> sets;
     std::array<std::string, field_count> texts;
+    std::string prefer;
+    std::string sync_folder;
 };
 
 void czech_labels(CLI::App& app) {
@@ -58,7 +60,7 @@ std::string usage_error(const CLI::ParseError& e) {
     if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
         if (what.find("subcommand") != std::string::npos) {
             return "chybí příkaz: list, find, mutt-query, export, import, add, edit, delete, "
-                   "add-email nebo check";
+                   "add-email, sync nebo check";
         }
         return "chybí argument " + what.substr(0, what.find(' '));
     }
@@ -145,8 +147,15 @@ int main(int argc, char** argv) {
     for (CLI::App* sub : {add, edit, del, add_email}) {
         sub->add_flag("--dry-run", r.dry_run, "Jen vypíše, co by se stalo; nic nemění");
     }
+    CLI::App* sync = app.add_subcommand("sync", "Sladí adresář se složkou karet vCard (vdir)");
+    sync->add_option("FOLDER", r.sync_folder, "Složka karet; chybí-li, vytvoří se")
+        ->required()
+        ->type_name("");
+    sync->add_option("--prefer", r.prefer, "Při konfliktu vyhraje book (adresář) nebo folder")
+        ->type_name("book|folder");
+    sync->add_flag("--dry-run", r.dry_run, "Jen vypíše, co by se stalo; nic nemění");
     CLI::App* check = app.add_subcommand("check", "Zkontroluje datové soubory; nic nemění");
-    for (CLI::App* sub : {list, find, mutt, exp, imp, add, edit, del, add_email, check}) {
+    for (CLI::App* sub : {list, find, mutt, exp, imp, add, edit, del, add_email, sync, check}) {
         sub->group("Příkazy");
         sub->get_help_ptr()->group("Volby");
     }
@@ -166,7 +175,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         const std::vector<std::string> left = app.remaining();
         const bool named = *list || *find || *mutt || *exp || *imp || *add || *edit || *del ||
-                           *add_email || *check;
+                           *add_email || *sync || *check;
         tell(!left.empty() && !named ? "neznámý příkaz: " + platform::argument_utf8(left.front())
                                      : usage_error(e));
         tell("nápovědu vypíše: adresar-tool --help");
@@ -264,6 +273,20 @@ int main(int argc, char** argv) {
     }
     if (*add_email) {
         return run_add_email(r.dry_run);
+    }
+    if (*sync) {
+        SyncRequest q;
+        q.folder = r.sync_folder;
+        q.dry_run = r.dry_run;
+        if (r.prefer == "book") {
+            q.prefer = Prefer::book;
+        } else if (r.prefer == "folder") {
+            q.prefer = Prefer::folder;
+        } else if (!r.prefer.empty()) {
+            tell("--prefer chce book nebo folder, ne „" + platform::argument_utf8(r.prefer) + "“");
+            return exit_failure;
+        }
+        return run_sync(q);
     }
     return run_check();
 }

@@ -72,14 +72,15 @@ PhoneKind phone_kind(std::string_view label, std::string_view number) {
     return czech_mobile_number(number) ? PhoneKind::mobile : PhoneKind::voice;
 }
 
-void Telephones::add(std::string number, PhoneKind kind) {
-    if (!number.empty()) {
-        numbers_.push_back(
-            {std::move(number), kind == PhoneKind::unknown ? PhoneKind::voice : kind});
+bool Telephones::add(std::string number, PhoneKind kind) {
+    if (number.empty()) {
+        return false;
     }
+    numbers_.push_back({std::move(number), kind == PhoneKind::unknown ? PhoneKind::voice : kind});
+    return true;
 }
 
-void Telephones::place(Contact& c, std::vector<std::string>& warnings) const {
+Telephones::Placed Telephones::place(Contact& c, std::vector<std::string>& warnings) const {
     std::vector<const Number*> mobiles;
     std::vector<const Number*> others;
     for (const Number& n : numbers_) {
@@ -89,17 +90,22 @@ void Telephones::place(Contact& c, std::vector<std::string>& warnings) const {
             others.push_back(&n);
         }
     }
+    Placed placed;
+    const auto index = [this](const Number* n) { return static_cast<int>(n - numbers_.data()); };
     std::vector<const Number*> left;
     if (!mobiles.empty()) {
         c.text[field::mobil] = mobiles.front()->text;
+        placed.mobil = index(mobiles.front());
         left.assign(mobiles.begin() + 1, mobiles.end());
     }
     if (!others.empty()) {
         c.text[field::telefon] = others.front()->text;
+        placed.telefon = index(others.front());
         left.insert(left.end(), others.begin() + 1, others.end());
     } else if (!left.empty()) {
         // Only mobiles: Telefon holds the second.
         c.text[field::telefon] = left.front()->text;
+        placed.telefon = index(left.front());
         left.erase(left.begin());
     }
     for (const Number* n : left) {
@@ -112,4 +118,5 @@ void Telephones::place(Contact& c, std::vector<std::string>& warnings) const {
             warnings.push_back("pager vynechán (adresář nemá pole pro pager): " + n.text);
         }
     }
+    return placed;
 }

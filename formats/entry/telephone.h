@@ -27,10 +27,16 @@ PhoneKind phone_kind(std::string_view label, std::string_view number);
 // The numbers of one contact, in the order of preference, and their place.
 class Telephones {
   public:
-    void add(std::string number, PhoneKind kind);
+    // An empty number is no number: false, and it is not kept.
+    bool add(std::string number, PhoneKind kind);
+    // Which of the numbers added (counted from 0) went into each field; -1 for none.
+    struct Placed {
+        int telefon = -1;
+        int mobil = -1;
+    };
     // The first mobile into Mobil, the first other number into Telefon (a second mobile when
     // there is no other); every number left over, fax and pager numbers too, is told.
-    void place(Contact& c, std::vector<std::string>& warnings) const;
+    Placed place(Contact& c, std::vector<std::string>& warnings) const;
 
   private:
     struct Number {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "formats/vcard/vcard_map.h"
+
 namespace {
 
 // One physical line: its bytes with the break, and its content without it.
@@ -103,6 +105,7 @@ bool logical_line(const std::vector<Physical>& lines, std::size_t& at, const std
         }
         line.raw += lines[at++].raw;
     }
+    line.head = content.substr(0, colon);
     line.property.value = content.substr(colon + 1);
     return true;
 }
@@ -186,6 +189,12 @@ VcardCard card_of_document(const CardDocument& document, std::vector<std::size_t
     for (std::size_t i = 0; i < document.lines.size(); ++i) {
         const std::string& name = document.lines[i].property.name;
         if (name == "BEGIN" || name == "END" || name == "VERSION") {
+            continue;
+        }
+        if (!wanted_property(name)) {
+            if (std::find(card.dropped.begin(), card.dropped.end(), name) == card.dropped.end()) {
+                card.dropped.push_back(name);
+            }
             continue;
         }
         card.properties.push_back(document.lines[i].property);

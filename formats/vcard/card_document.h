@@ -13,7 +13,8 @@
 
 struct CardLine {
     std::string raw;         // the physical lines as they stand, each with its line break
-    VcardProperty property;  // name upper-case, parameters as written, the value unfolded
+    std::string head;        // the group, name and parameters as written, unfolded
+    VcardProperty property;  // name upper-case, parameters unquoted, the value unfolded
 };
 
 struct CardDocument {
@@ -28,8 +29,9 @@ struct CardDocument {
 // one, or has no END.
 bool read_card_document(std::string_view bytes, CardDocument& document, std::string& why);
 
-// The card's properties for the card mapping (BEGIN, VERSION and END left out), each pointing at
-// its line: lines[index[i]] holds properties[i].
+// The card as the card mapping reads it, as the reader would give it: the properties the mapping
+// reads, each with its line (lines[index[i]] holds properties[i]), and the names of the others
+// (BEGIN, VERSION and END aside), each once.
 VcardCard card_of_document(const CardDocument& document, std::vector<std::size_t>* index = nullptr);
 
 // The file's bytes again: every line as it stood, but those changed.

@@ -197,6 +197,13 @@ struct Mapping {
     bool broken_lines = false;
     std::string scratch;
 
+    CardSources sources;  // where each text came from
+
+    // The property's place among the card's.
+    int index_of(const VcardProperty* p) const {
+        return p == nullptr ? -1 : static_cast<int>(p - card.properties.data());
+    }
+
     Mapping(const VcardCard& c, std::vector<std::string>& w, std::vector<Known>& k)
         : card(c), warnings(w), known(k) {
         known.clear();
@@ -256,6 +263,7 @@ struct Mapping {
 
 void map_name(Mapping& m, Contact& c) {
     if (const VcardProperty* n = m.first_of(Kind::n)) {
+        m.sources.n = m.index_of(n);
         std::array<std::string_view, 5> parts;
         const std::size_t count = split_views(m.decoded(*n), ';', parts);
         c.text[field::prijmeni] = m.line(component(parts, count, 0, " "));
@@ -293,17 +301,19 @@ void map_formatted_name(Mapping& m, Contact& c) {
     if (stands_for_another) {
         return;
     }
+    m.sources.fn = m.index_of(fn);
     place_person_name(c, "", "", "", name);
 }
 
-void map_single(Mapping& m, Contact& c, Kind kind, std::size_t i, std::string_view extra,
-                bool uri) {
+void map_single(Mapping& m, Contact& c, Kind kind, std::size_t i, std::string_view extra, bool uri,
+                int& source) {
     bool first = true;
     m.each_of(kind, [&](const VcardProperty& p) {
         // A URI stands as it is; a text is unescaped.
         const std::string text = uri ? m.line(std::string(m.decoded(p))) : m.text(p);
         if (first) {
             c.text[i] = text;
+            source = m.index_of(&p);
             first = false;
         } else {
             m.warnings.push_back(std::string(extra) + text);
@@ -315,6 +325,7 @@ void map_single(Mapping& m, Contact& c, Kind kind, std::size_t i, std::string_vi
 // free. What is left over is told.
 void map_telephones(Mapping& m, Contact& c) {
     Telephones telephones;
+    std::vector<const VcardProperty*> added;  // the property of each number added
     for (const bool cells : {true, false}) {
         m.each_of(Kind::tel, [&](const VcardProperty& p) {
             if (p.has_type("CELL") != cells) {
@@ -326,10 +337,17 @@ void map_telephones(Mapping& m, Contact& c) {
                 same_letters(number.substr(0, 4), "TEL:")) {
                 number = m.line(number.substr(4));
             }
-            telephones.add(std::move(number), cells ? PhoneKind::mobile : PhoneKind::voice);
+            if (telephones.add(std::move(number), cells ? PhoneKind::mobile : PhoneKind::voice)) {
+                added.push_back(&p);
+            }
         });
     }
-    telephones.place(c, m.warnings);
+    const Telephones::Placed placed = telephones.place(c, m.warnings);
+    const auto source = [&](int i) {
+        return i < 0 ? -1 : m.index_of(added[static_cast<std::size_t>(i)]);
+    };
+    m.sources.telefon = source(placed.telefon);
+    m.sources.mobil = source(placed.mobil);
 }
 
 // The address: the street with the house number, and the postal code.
@@ -338,6 +356,7 @@ void map_address(Mapping& m, Contact& c) {
     if (adr == nullptr) {
         return;
     }
+    m.sources.adr = m.index_of(adr);
     std::array<std::string_view, 7> parts;
     const std::size_t count = split_views(m.decoded(*adr), ';', parts);
     const std::string street = m.line(component(parts, count, 2, ", "));
@@ -345,6 +364,7 @@ void map_address(Mapping& m, Contact& c) {
     // This tool's own cards say the house number apart where the street alone would not give
     // it back.
     const VcardProperty* hint = m.first_of(Kind::house_number);
+    m.sources.house_number = m.index_of(hint);
     const std::string cp = hint == nullptr ? std::string() : m.text(*hint);
     const std::string tail = " " + cp;
     if (hint != nullptr && cp.empty()) {
@@ -411,14 +431,15 @@ std::string decoded_value(const VcardProperty& p, std::vector<std::string>& warn
     return bytes;
 }
 
-Contact contact_of_card(const VcardCard& card, std::vector<std::string>& warnings) {
+Contact contact_of_card(const VcardCard& card, std::vector<std::string>& warnings,
+                        CardSources* sources) {
     Contact c;
     static std::vector<Known> known;  // kept from card to card: no allocation a card
     Mapping m(card, warnings, known);
     map_name(m, c);
     map_single(m, c, Kind::email, field::email,
-               "další e-mail vynechán (adresář má pro e-mail jedno pole): ", false);
-    map_single(m, c, Kind::url, field::url, "další URL vynecháno: ", true);
+               "další e-mail vynechán (adresář má pro e-mail jedno pole): ", false, m.sources.email);
+    map_single(m, c, Kind::url, field::url, "další URL vynecháno: ", true, m.sources.url);
     map_telephones(m, c);
     map_address(m, c);
     map_formatted_name(m, c);
@@ -433,6 +454,9 @@ Contact contact_of_card(const VcardCard& card, std::vector<std::string>& warning
     }
     if (!dropped.empty()) {
         warnings.push_back("vynecháno, adresář to nemá: " + dropped);
+    }
+    if (sources != nullptr) {
+        *sources = m.sources;
     }
     return c;
 }

@@ -15,21 +15,8 @@ bool continuation_byte(char ch) {
     return (static_cast<unsigned char>(ch) & 0xC0) == 0x80;
 }
 
-// Appends a content line, folded: each physical line holds at most 75 octets, the ones after
-// the first starting with a space.
 void append_folded(std::string& out, std::string_view line) {
-    std::size_t room = fold_width;
-    while (line.size() > room) {
-        std::size_t cut = room;
-        while (cut > 0 && continuation_byte(line[cut])) {
-            --cut;  // never inside a character
-        }
-        out.append(line.substr(0, cut));
-        out += "\r\n ";
-        line.remove_prefix(cut);
-        room = fold_width - 1;
-    }
-    out.append(line);
+    ::append_folded(out, line, "\r\n");
 }
 
 // Ends the content line that starts at line_start in out: folded where it is too long, then
@@ -62,7 +49,24 @@ constexpr std::array<bool, 256> escaped_bytes = [] {
     return t;
 }();
 
-// Appends text as a text value, escaped. Most texts need no escape and go in one piece.
+}  // namespace
+
+void append_folded(std::string& out, std::string_view line, std::string_view newline) {
+    std::size_t room = fold_width;
+    while (line.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && continuation_byte(line[cut])) {
+            --cut;  // never inside a character
+        }
+        out.append(line.substr(0, cut));
+        out += newline;
+        out += ' ';
+        line.remove_prefix(cut);
+        room = fold_width - 1;
+    }
+    out.append(line);
+}
+
 void append_escaped(std::string& out, std::string_view text) {
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -75,6 +79,8 @@ void append_escaped(std::string& out, std::string_view text) {
     }
     out.append(text.data() + plain, text.size() - plain);
 }
+
+namespace {
 
 // A property with one text value.
 void append_property(std::string& out, std::string_view name, std::string_view value,
@@ -93,9 +99,8 @@ bool has_digit_start(std::string_view word) {
     return !word.empty() && word[0] >= '0' && word[0] <= '9';
 }
 
-// True when the street written for adresa and cp would not give them back when split: the
-// house number is then said apart. utf8 tells the texts' character set, code page 852 or UTF-8,
-// in which the street's characters are counted.
+}  // namespace
+
 bool needs_house_number(std::string_view adresa, std::string_view cp, bool utf8) {
     if (cp.empty()) {
         // The street as a reader takes it: without spaces at its ends.
@@ -110,6 +115,8 @@ bool needs_house_number(std::string_view adresa, std::string_view cp, bool utf8)
     return adresa.empty() || adresa.back() == ' ' || cp.find(' ') != std::string_view::npos ||
            !has_digit_start(cp);
 }
+
+namespace {
 
 }  // namespace
 

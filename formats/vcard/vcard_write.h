@@ -28,3 +28,17 @@ void write_vcard(std::string& out, const polozka& pol, bool version4, std::strin
 // The same with the record's stored texts at hand.
 void write_vcard(std::string& out, const polozka& pol, const RecordViews& texts, bool version4,
                  std::string_view uid, std::vector<std::string>& warnings);
+
+// Appends a content line folded as every line is written: each physical line at most 75 octets,
+// never inside a UTF-8 character, the ones after the first starting with a space; newline ends
+// each but the last.
+void append_folded(std::string& out, std::string_view line, std::string_view newline);
+
+// Appends text as a text value, escaped: backslash, comma, semicolon and line break.
+void append_escaped(std::string& out, std::string_view text);
+
+// True when the street written for adresa and cp would not give them back when split: the house
+// number is then said apart (X-ADRESAR-CP). utf8 tells the texts' character set, code page 852
+// or UTF-8, in which the street's characters are counted.
+bool needs_house_number(std::string_view adresa, std::string_view cp, bool utf8);
+

@@ -1,0 +1,539 @@
+// sync: the book and a folder of cards kept in step, each side compared with the state of the
+// last sync. All or nothing, and restartable: the cards to write go to temporary files first,
+// then every change of the book is one rewrite under its lock, then the cards are put on the
+// disk together and renamed, and the state is written last; a sync stopped anywhere is run again
+// and ends where one uninterrupted sync ends.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "adresar-tool/commands.h"
+#include "adresar-tool/entry_view.h"
+#include "adresar-tool/say.h"
+#include "adresar-tool/sync/folder_cards.h"
+#include "adresar-tool/sync/state_file.h"
+#include "book/changes.h"
+#include "book/entries.h"
+#include "formats/vcard/vcard_write.h"
+#include "platform/folder.h"
+#include "platform/text.h"
+#include "sync/plan.h"
+
+namespace {
+
+// The book as the sync first read it: each entry's text hash, and a fingerprint of all its
+// records, so that the rewrite under the lock can tell whether another window changed it since.
+class Fingerprint {
+  public:
+    void add(const polozka& pol) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&pol);
+        for (std::size_t i = 0; i < record_size; ++i) {
+            h_ = (h_ ^ bytes[i]) * 0x100000001B3ULL;
+        }
+        ++count_;
+    }
+    std::uint64_t value() const { return h_ ^ count_; }
+
+  private:
+    std::uint64_t h_ = 0xCBF29CE484222325ULL;
+    std::uint64_t count_ = 0;
+};
+
+struct Tally {
+    long added = 0, changed = 0, deleted = 0;  // in the book
+    long written = 0, removed = 0, same = 0;   // in the folder
+    long unsettled = 0;                        // conflicts, and cards that cannot be read
+};
+
+// One sync's work, from the state and both sides to the changes of each.
+struct Work {
+    Work(const SyncRequest& r, std::string f) : request(r), folder(std::move(f)) {}
+    const SyncRequest& request;
+    std::string folder;  // absolute
+    SyncState state;
+    std::vector<std::uint64_t> hashes;  // the book's entries, slot 1 first
+    std::uint64_t fingerprint = 0;
+    std::vector<FolderCard> cards;
+    Plan plan;
+    Tally tally;
+    std::map<int, polozka> entries;  // the entries the changes need: entry index -> record
+    std::vector<std::string> said;   // what a dry run would do, a line each
+    // The book's changes.
+    std::vector<polozka> replacements;
+    std::vector<std::pair<int, int>> replaced;  // entry index, index into replacements
+    std::vector<int> deleted;                   // entry indexes
+    std::vector<polozka> added;
+    std::vector<int> added_for;                // the planned pair of each added entry
+    std::map<int, std::uint64_t> texts_after;  // planned pair -> its entry's texts after
+    // The folder's changes.
+    std::map<int, std::pair<std::string, std::string>> written;  // planned pair -> file, bytes
+    std::map<int, std::string> new_uid;
+    std::vector<std::string> removed;
+};
+
+enum class Outcome { done, book_changed, failed };
+
+bool read_book(Work& w) {
+    Fingerprint print;
+    const bool read = for_each_entry([&](std::int32_t, const polozka& pol) {
+        w.hashes.push_back(text_hash(pol));
+        print.add(pol);
+        return true;
+    });
+    w.fingerprint = print.value();
+    return read;
+}
+
+std::string card_file(const Work& w, const PlannedPair& p) {
+    if (p.card >= 0) {
+        return w.cards[static_cast<std::size_t>(p.card)].file;
+    }
+    return p.old >= 0 ? w.state.pairs[static_cast<std::size_t>(p.old)].file : "";
+}
+
+bool read_card_of(const Work& w, const PlannedPair& p, std::string& bytes, ReadCard& card) {
+    std::string why;
+    if (!read_folder_card(w.folder, card_file(w, p), bytes, card, why)) {
+        tell("karta " + card_file(w, p) + ": " + why);
+        return false;
+    }
+    return true;
+}
+
+std::string entry_label(const Work& w, int entry) {
+    const auto it = w.entries.find(entry);
+    return "položka " + std::to_string(entry + 1) +
+           (it == w.entries.end() ? "" : " (" + described(contact_of(it->second)) + ")");
+}
+
+// What the book has no field for: told once a card, when it is first paired.
+void tell_losses(const std::string& file, const ReadCard& card) {
+    for (const std::string& w : card.warnings) {
+        warn("karta " + file + ": " + w);
+    }
+}
+
+bool read_needed_entries(Work& w) {
+    std::set<int> needed;
+    for (const PlannedPair& p : w.plan.pairs) {
+        if (p.entry >= 0 &&
+            (p.folder != FolderAction::none || p.conflict || p.book != BookAction::none)) {
+            needed.insert(p.entry);
+        }
+    }
+    if (needed.empty()) {
+        return true;
+    }
+    return for_each_entry([&](std::int32_t slot, const polozka& pol) {
+        if (needed.count(slot - 1) != 0) {
+            w.entries[slot - 1] = pol;
+        }
+        return true;
+    });
+}
+
+void report_conflict(Work& w, const PlannedPair& p) {
+    std::string bytes;
+    ReadCard card;
+    if (!read_card_of(w, p, bytes, card)) {
+        return;
+    }
+    const Contact book = contact_of(w.entries.at(p.entry));
+    const Contact folder = contact_of(card.record);
+    std::string text = "konflikt: " + entry_label(w, p.entry) + " a karta " + card_file(w, p) +
+                       " se od minulé synchronizace změnily obě, nezměněno nic:";
+    for (std::size_t i = 0; i < field_count; ++i) {
+        if (book.text[i] != folder.text[i]) {
+            text += "\n  " + std::string(fields[i].label) + " adresář „" + shown(book.text[i]) +
+                    "“, složka „" + shown(folder.text[i]) + "“";
+        }
+    }
+    tell(text + "\n  (rozhodne sync --prefer book, nebo --prefer folder)");
+}
+
+// The book's side of a pair: what the entry becomes.
+bool plan_book(Work& w, int i, const PlannedPair& p) {
+    if (p.book == BookAction::none) {
+        return true;
+    }
+    if (p.book == BookAction::remove) {
+        w.deleted.push_back(p.entry);
+        w.said.push_back("adresář: " + entry_label(w, p.entry) + " bude vymazána (karta " +
+                         card_file(w, p) + " ze složky zmizela)");
+        ++w.tally.deleted;
+        return true;
+    }
+    std::string bytes;
+    ReadCard card;
+    if (!read_card_of(w, p, bytes, card)) {
+        return false;
+    }
+    if (p.first) {
+        tell_losses(card_file(w, p), card);
+    }
+    w.texts_after[i] = text_hash(card.record);
+    if (p.book == BookAction::take_card) {
+        w.replaced.emplace_back(p.entry, static_cast<int>(w.replacements.size()));
+        w.replacements.push_back(card.record);
+        w.said.push_back("adresář: " + entry_label(w, p.entry) + " vezme texty karty " +
+                         card_file(w, p) + " (" + described(card.contact) + ")");
+        ++w.tally.changed;
+        return true;
+    }
+    w.added.push_back(card.record);
+    w.added_for.push_back(i);
+    const std::string what = "z karty " + card_file(w, p) + " (" + described(card.contact) + ")";
+    if (p.came_back) {
+        tell("položka byla v adresáři vymazána, ale karta " + card_file(w, p) +
+             " se mezitím změnila: položka se vrací " + what);
+    }
+    w.said.push_back("adresář: přibude položka " + what);
+    ++w.tally.added;
+    return true;
+}
+
+// The folder's side of a pair: the card written, or removed.
+bool plan_folder(Work& w, int i, const PlannedPair& p) {
+    if (p.folder == FolderAction::none) {
+        if (p.first && p.book == BookAction::none) {
+            std::string bytes;
+            ReadCard card;
+            if (read_card_of(w, p, bytes, card)) {
+                tell_losses(card_file(w, p), card);
+            }
+        }
+        return true;
+    }
+    if (p.folder == FolderAction::remove) {
+        w.removed.push_back(card_file(w, p));
+        w.said.push_back("složka: karta " + card_file(w, p) +
+                         " bude odstraněna (položka byla v adresáři vymazána)");
+        ++w.tally.removed;
+        return true;
+    }
+    const polozka& entry = w.entries.at(p.entry);
+    std::vector<std::string> warnings;
+    std::string bytes;
+    if (p.folder == FolderAction::merge) {
+        std::string old_bytes;
+        ReadCard card;
+        if (!read_card_of(w, p, old_bytes, card)) {
+            return false;
+        }
+        bytes = merged_card(card, contact_of(entry));
+        if (bytes == old_bytes) {
+            ++w.tally.same;
+            return true;  // nothing the book keeps differs: the file stays as it is
+        }
+        w.said.push_back("složka: karta " + card_file(w, p) + " dostane texty " +
+                         entry_label(w, p.entry));
+        w.written[i] = {card_file(w, p), std::move(bytes)};
+    } else {
+        std::string uid;
+        std::string file;
+        if (p.folder == FolderAction::again) {
+            const SyncPair& old = w.state.pairs[static_cast<std::size_t>(p.old)];
+            uid = old.uid.empty() ? entry_uid(text_hash(entry), 1) : old.uid;
+            file = old.file;
+            tell("karta " + file + " byla ve složce smazána, ale " + entry_label(w, p.entry) +
+                 " se v adresáři mezitím změnila: karta se zapíše znovu");
+        } else {
+            uid = w.new_uid[i];
+            file = uid + ".vcf";
+        }
+        write_vcard(bytes, entry, false, uid, warnings);
+        for (const std::string& why : warnings) {
+            warn(entry_label(w, p.entry) + ": " + why);
+        }
+        w.said.push_back("složka: " + std::string(p.folder == FolderAction::again ? "znovu " : "") +
+                         "karta " + file + " pro " + entry_label(w, p.entry));
+        w.written[i] = {file, std::move(bytes)};
+    }
+    ++w.tally.written;
+    return true;
+}
+
+// UIDs for new cards, distinct from every file of the folder and from each other.
+void give_new_uids(Work& w) {
+    std::set<std::string> taken;
+    for (const FolderCard& c : w.cards) {
+        taken.insert(c.file);
+    }
+    for (const SyncPair& p : w.state.pairs) {
+        taken.insert(p.file);
+    }
+    for (std::size_t i = 0; i < w.plan.pairs.size(); ++i) {
+        const PlannedPair& p = w.plan.pairs[i];
+        if (p.folder != FolderAction::create) {
+            continue;
+        }
+        for (unsigned nth = 1;; ++nth) {
+            const std::string uid = entry_uid(w.hashes[static_cast<std::size_t>(p.entry)], nth);
+            if (taken.insert(uid + ".vcf").second) {
+                w.new_uid[static_cast<int>(i)] = uid;
+                break;
+            }
+        }
+    }
+}
+
+bool plan_changes(Work& w) {
+    give_new_uids(w);
+    for (std::size_t i = 0; i < w.plan.pairs.size(); ++i) {
+        const PlannedPair& p = w.plan.pairs[i];
+        if (p.skipped) {
+            const FolderCard& card = w.cards[static_cast<std::size_t>(p.card)];
+            tell("karta " + card.file + " nejde přečíst (" + card.problem + "), vynechána");
+            ++w.tally.unsettled;
+            continue;
+        }
+        if (p.conflict) {
+            report_conflict(w, p);
+            ++w.tally.unsettled;
+            continue;
+        }
+        if (!plan_book(w, static_cast<int>(i), p) || !plan_folder(w, static_cast<int>(i), p)) {
+            return false;
+        }
+        if (p.book == BookAction::none && p.folder == FolderAction::none && p.card >= 0) {
+            ++w.tally.same;
+        }
+    }
+    for (const int card : w.plan.unreadable) {
+        const FolderCard& c = w.cards[static_cast<std::size_t>(card)];
+        tell("karta " + c.file + " nejde přečíst (" + c.problem + "), vynechána");
+        ++w.tally.unsettled;
+    }
+    return true;
+}
+
+// Every change of the book in one rewrite, provided the book is still the one the plan saw.
+Outcome rewrite_book(Work& w) {
+    if (w.replaced.empty() && w.deleted.empty() && w.added.empty()) {
+        return Outcome::done;
+    }
+    std::vector<SlotChange> changes;
+    for (const auto& [entry, index] : w.replaced) {
+        changes.push_back({entry + 1, &w.replacements[static_cast<std::size_t>(index)]});
+    }
+    for (const int entry : w.deleted) {
+        changes.push_back({entry + 1, nullptr});
+    }
+    std::sort(changes.begin(), changes.end(),
+              [](const SlotChange& a, const SlotChange& b) { return a.slot < b.slot; });
+    bool same_book = true;
+    const bool rewritten = rewrite_entries(
+        false,
+        [&](named_file& f1, std::int32_t) {
+            Fingerprint print;
+            if (f1.stream != nullptr &&
+                !for_each_entry_in(f1, [&](std::int32_t, const polozka& pol) {
+                    print.add(pol);
+                    return true;
+                })) {
+                return false;
+            }
+            same_book = print.value() == w.fingerprint;
+            return same_book;
+        },
+        changes, w.added);
+    if (rewritten) {
+        return Outcome::done;
+    }
+    return same_book ? Outcome::failed : Outcome::book_changed;
+}
+
+bool removed_and_renamed(Work& w, platform::FolderWriter& writer) {
+    for (const std::string& file : w.removed) {
+        const platform::FileResult r = writer.remove(file);
+        if (!r.ok) {
+            tell("nelze smazat " + r.path + ": " + r.reason);
+            return false;
+        }
+    }
+    const platform::FileResult r = writer.commit();
+    if (!r.ok) {
+        tell("nelze uložit karty do " + r.path + ": " + r.reason);
+        return false;
+    }
+    return true;
+}
+
+CardFacts facts_of(const Work& w, const std::string& file) {
+    platform::FileFacts f;
+    (void)platform::file_facts((w.folder + "/" + file).c_str(), f);
+    return {static_cast<std::uint64_t>(f.size), f.mtime_ns, f.inode};
+}
+
+// The pair as the sync leaves it.
+SyncPair pair_after(const Work& w, int i) {
+    const PlannedPair& p = w.plan.pairs[static_cast<std::size_t>(i)];
+    const SyncPair* old = p.old >= 0 ? &w.state.pairs[static_cast<std::size_t>(p.old)] : nullptr;
+    if (p.skipped || p.conflict) {
+        return *old;  // as the last sync left it, until it is settled
+    }
+    SyncPair s;
+    const auto texts = w.texts_after.find(i);
+    s.entry =
+        texts != w.texts_after.end() ? texts->second : w.hashes[static_cast<std::size_t>(p.entry)];
+    const auto written = w.written.find(i);
+    const FolderCard* card = p.card >= 0 ? &w.cards[static_cast<std::size_t>(p.card)] : nullptr;
+    if (written != w.written.end()) {
+        s.file = written->second.first;
+        s.card = bytes_hash(written->second.second);
+        s.facts = facts_of(w, s.file);
+        const auto uid = w.new_uid.find(i);
+        s.uid = uid != w.new_uid.end()            ? uid->second
+                : card != nullptr && card->loaded ? card->uid
+                : old != nullptr                  ? old->uid
+                                                  : "";
+    } else {
+        s.file = card->file;
+        s.card = card->loaded ? card->content : old->card;
+        s.facts = card->facts;
+        s.uid = card->loaded ? card->uid : old->uid;
+    }
+    return s;
+}
+
+SyncState state_after(const Work& w) {
+    SyncState next;
+    next.folder = w.folder;
+    std::vector<int> pair_of(w.hashes.size(), -1);
+    for (std::size_t i = 0; i < w.plan.pairs.size(); ++i) {
+        const PlannedPair& p = w.plan.pairs[i];
+        if (p.entry >= 0) {
+            pair_of[static_cast<std::size_t>(p.entry)] = static_cast<int>(i);
+        }
+    }
+    // In the book's slot order after the rewrite: the entries kept, then those added.
+    for (const int i : pair_of) {
+        const PlannedPair& p = w.plan.pairs[static_cast<std::size_t>(i)];
+        if (i >= 0 && p.book != BookAction::remove) {
+            next.pairs.push_back(pair_after(w, i));
+        }
+    }
+    for (const int i : w.added_for) {
+        next.pairs.push_back(pair_after(w, i));
+    }
+    // Pairs of no entry that stay as they were: a card that cannot be read.
+    for (std::size_t i = 0; i < w.plan.pairs.size(); ++i) {
+        const PlannedPair& p = w.plan.pairs[i];
+        if (p.entry < 0 && p.skipped) {
+            next.pairs.push_back(pair_after(w, static_cast<int>(i)));
+        }
+    }
+    return next;
+}
+
+void summary(const Work& w, bool dry_run) {
+    const std::string would = dry_run ? "Zkouška nanečisto, nic nezměněno. " : "";
+    say(would + "adresář: " +
+        counted(w.tally.added, "položka přidána", "položky přidány", "položek přidáno") + ", " +
+        counted(w.tally.changed, "změněna", "změněny", "změněno") + ", " +
+        counted(w.tally.deleted, "vymazána", "vymazány", "vymazáno") + "\n");
+    say(would + "složka " + w.folder + ": " +
+        counted(w.tally.written, "karta zapsána", "karty zapsány", "karet zapsáno") + ", " +
+        counted(w.tally.removed, "odstraněna", "odstraněny", "odstraněno") + ", " +
+        counted(w.tally.same, "beze změny", "beze změny", "beze změny") + "\n");
+}
+
+Outcome sync_once(Work& w, bool state_found, bool folder_exists) {
+    if (!read_book(w) || (folder_exists && !scan_folder(w.folder, w.cards))) {
+        return Outcome::failed;
+    }
+    const std::string& folder = w.folder;
+    w.plan = plan_sync(
+        w.state, w.hashes, w.cards, [&](FolderCard& card) { load_folder_card(folder, card); },
+        w.request.prefer);
+    if (!read_needed_entries(w) || !plan_changes(w)) {
+        return Outcome::failed;
+    }
+    if (w.request.dry_run) {
+        for (const std::string& line : w.said) {
+            say(line + "\n");
+        }
+        return Outcome::done;
+    }
+    platform::FolderWriter writer(w.folder);
+    for (const auto& [i, file_bytes] : w.written) {
+        const platform::FileResult r = writer.put(file_bytes.first, file_bytes.second);
+        if (!r.ok) {
+            tell("nelze zapsat " + r.path + ": " + r.reason);
+            return Outcome::failed;
+        }
+    }
+    const Outcome book = rewrite_book(w);
+    if (book != Outcome::done) {
+        return book;  // the cards written so far are removed with the writer
+    }
+    if (!removed_and_renamed(w, writer)) {
+        return Outcome::failed;
+    }
+    const SyncState next = state_after(w);
+    if (state_found && write_state(next) == write_state(w.state)) {
+        return Outcome::done;  // nothing to do, nothing written
+    }
+    return write_state_file(next) ? Outcome::done : Outcome::failed;
+}
+
+// The folder, made (0700) when it does not exist, and its absolute path.
+bool prepare_folder(const std::string& given, bool dry_run, std::string& absolute, bool& exists) {
+    exists = platform::is_folder(given.c_str());
+    if (!exists && !dry_run) {
+        bool created = false;
+        const platform::FileResult r = platform::make_private_folder(given.c_str(), created);
+        if (!r.ok) {
+            tell("nelze vytvořit složku " + platform::argument_utf8(given) + ": " + r.reason);
+            return false;
+        }
+        exists = true;
+    }
+    const platform::FileResult r = platform::absolute_path(exists ? given.c_str() : ".", absolute);
+    if (!r.ok) {
+        tell("nelze zjistit cestu ke složce " + platform::argument_utf8(given) + ": " + r.reason);
+        return false;
+    }
+    if (!exists) {
+        absolute += "/" + given;  // a dry run of a folder still to be made
+    }
+    return true;
+}
+
+}  // namespace
+
+int run_sync(const SyncRequest& request) {
+    std::string folder;
+    bool exists = false;
+    if (!prepare_folder(request.folder, request.dry_run, folder, exists)) {
+        return exit_failure;
+    }
+    // A dry run writes nothing, not even the lock.
+    SyncLock lock;
+    if (!request.dry_run && !lock.take()) {
+        return exit_failure;
+    }
+    // The address book in another window may change the book between the plan and the rewrite:
+    // the sync then plans again on the book as it is.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Work w(request, folder);
+        bool found = false;
+        if (!read_state_file(folder, w.state, found)) {
+            return exit_failure;
+        }
+        const Outcome outcome = sync_once(w, found, exists);
+        if (outcome == Outcome::failed) {
+            tell("synchronizace nedokončena; spusťte ji znovu, skončí, kde by skončila celá");
+            return exit_failure;
+        }
+        if (outcome == Outcome::done) {
+            summary(w, request.dry_run);
+            if (!finish_output()) {
+                return exit_failure;
+            }
+            return w.tally.unsettled > 0 ? exit_nothing : exit_ok;
+        }
+    }
+    tell("adresář se v jiném okně stále mění; synchronizace nedokončena, spusťte ji znovu");
+    return exit_failure;
+}

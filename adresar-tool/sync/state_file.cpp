@@ -1,0 +1,145 @@
+#include "adresar-tool/sync/state_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "adresar-tool/say.h"
+#include "book/entries.h"
+#include "formats/entry/contact.h"
+#include "platform/folder.h"
+
+namespace {
+
+constexpr std::size_t most_state = std::size_t{1} << 26;  // far beyond 32,767 pairs
+
+bool told(const platform::FileResult& r, const std::string& what) {
+    if (!r.ok) {
+        tell(what + " " + r.path + ": " + r.reason);
+    }
+    return !r.ok;
+}
+
+bool read_named_state(const std::string& name, SyncState& state, bool& found) {
+    found = false;
+    platform::FileFacts facts;
+    if (told(platform::file_facts(name.c_str(), facts), "nelze zjistit údaje o")) {
+        return false;
+    }
+    if (!facts.exists) {
+        return true;
+    }
+    std::string bytes;
+    bool too_big = false;
+    if (told(platform::read_small_file(name.c_str(), most_state, bytes, too_big), "nelze číst")) {
+        return false;
+    }
+    std::string why = too_big ? "příliš velký" : "";
+    if (too_big || !read_state(bytes, state, why)) {
+        tell("stav synchronizace " + name + " je poškozený: " + why +
+             " (smažete-li ho, příští sync bude jako první: nic nesmaže, shodné karty a položky "
+             "spáruje)");
+        return false;
+    }
+    found = true;
+    return true;
+}
+
+}  // namespace
+
+bool SyncLock::take() {
+    return !told(file_.open(sync_lock_name), "nelze zamknout");
+}
+
+bool read_state_file(const std::string& folder, SyncState& state, bool& found) {
+    const std::string name = state_file_name(folder);
+    if (!read_named_state(name, state, found)) {
+        return false;
+    }
+    if (found && state.folder != folder) {
+        tell("stav synchronizace " + name + " patří ke složce " + state.folder + ", ne k " +
+             folder);
+        return false;
+    }
+    if (!found) {
+        state = SyncState{};
+        state.folder = folder;
+    }
+    return true;
+}
+
+bool write_state_file(const SyncState& state) {
+    const std::string name = state_file_name(state.folder);
+    const std::string bytes = write_state(state);
+    platform::Replacement replacement;
+    // New, it is readable by its owner alone; an existing one keeps its bits.
+    if (told(replacement.begin(name.c_str()), "nelze zapsat")) {
+        return false;
+    }
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), replacement.stream()) != bytes.size()) {
+        tell("nelze zapsat " + std::string(replacement.temporary_name()) + ": " +
+             std::strerror(errno));
+        return false;
+    }
+    return !told(replacement.commit(), "nelze uložit");
+}
+
+bool state_files(std::vector<std::string>& names) {
+    names.clear();
+    return !told(platform::list_folder(".",
+                                       [&](const std::string& name) {
+                                           if (is_state_file_name(name)) {
+                                               names.push_back(name);
+                                           }
+                                       }),
+                 "nelze číst složku");
+}
+
+bool note_edit(std::int32_t slot, const polozka& before, const polozka& after) {
+    std::vector<std::string> names;
+    if (!state_files(names)) {
+        return false;
+    }
+    if (names.empty()) {
+        return true;
+    }
+    // The entry is the how-manyth with its texts: identical entries are paired in order.
+    const std::uint64_t was = text_hash(before);
+    std::size_t rank = 0;
+    if (!for_each_entry([&](std::int32_t s, const polozka& pol) {
+            if (s == slot) {
+                return false;
+            }
+            rank += text_hash(pol) == was ? 1 : 0;
+            return true;
+        })) {
+        return false;
+    }
+    for (const std::string& name : names) {
+        SyncState state;
+        bool found = false;
+        if (!read_named_state(name, state, found)) {
+            return false;
+        }
+        // By the texts the entry is known by; else by those it had before an edit that was
+        // noted and never written.
+        bool noted = false;
+        for (const bool unwritten : {false, true}) {
+            std::size_t seen = 0;
+            for (SyncPair& pair : state.pairs) {
+                const std::uint64_t known =
+                    unwritten && pair.has_now ? pair.entry : pair.identity();
+                if (!noted && known == was && seen++ == rank) {
+                    pair.has_now = true;
+                    pair.now = text_hash(after);
+                    noted = true;
+                }
+            }
+        }
+        if (noted && !write_state_file(state)) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,287 @@
+#include "formats/vcard/card_merge.h"
+
+#include <algorithm>
+#include <array>
+
+#include "formats/vcard/vcard_map.h"
+#include "formats/vcard/vcard_write.h"
+
+namespace {
+
+bool same_letters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return (x & ~0x20) == (y & ~0x20);
+           });
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The components of a structured value between its unescaped semicolons, escapes kept; the
+// last of at most `most` takes whatever is left.
+std::vector<std::string> components(std::string_view value, std::size_t most) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\') {
+            ++i;
+        } else if (value[i] == ';' && parts.size() + 1 < most) {
+            parts.emplace_back(value.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.emplace_back(value.substr(start));
+    return parts;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        out += (i == 0 ? "" : ";") + parts[i];
+    }
+    return out;
+}
+
+std::string escaped(std::string_view text) {
+    std::string out;
+    append_escaped(out, text);
+    return out;
+}
+
+// The card's lines being changed: each line of the document replaced, removed or kept, and new
+// lines put before END.
+class Edit {
+  public:
+    explicit Edit(const ReadCard& card) : card_(card), document_(card.document) {}
+
+    const CardLine& line(int property) const { return document_.lines[at(property)]; }
+
+    // The first property of that name, or -1.
+    int first(std::string_view name) const {
+        const auto& properties = card_.card.properties;
+        for (std::size_t i = 0; i < properties.size(); ++i) {
+            if (properties[i].name == name) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    // The value of a property's line in its plain form: decoded where the card encoded it.
+    std::string plain_value(int property) const {
+        const VcardProperty& p = line(property).property;
+        if (p.param("ENCODING").empty() && p.param("CHARSET").empty()) {
+            return p.value;
+        }
+        std::vector<std::string> ignored;
+        return decoded_value(p, ignored);
+    }
+
+    // The line with a new value; its group, name and parameters stay, an encoding of the old
+    // value goes.
+    void set(int property, std::string_view value) {
+        CardLine& l = document_.lines[at(property)];
+        std::string content = head_without_encoding(l) + ":" + std::string(value);
+        l.raw.clear();
+        append_folded(l.raw, content, document_.newline);
+        l.raw += document_.newline;
+    }
+    void remove(int property) { document_.lines[at(property)].raw.clear(); }
+    void add(std::string content) {
+        std::string raw;
+        append_folded(raw, content, document_.newline);
+        added_ += raw + document_.newline;
+    }
+    bool version4() const { return document_.version == "4.0"; }
+
+    std::string bytes() {
+        if (!added_.empty()) {
+            CardLine& end = document_.lines.back();  // END:VCARD
+            end.raw = added_ + end.raw;
+        }
+        return write_card_document(document_);
+    }
+
+  private:
+    std::size_t at(int property) const { return card_.index[static_cast<std::size_t>(property)]; }
+    // The head as written; rebuilt without ENCODING and CHARSET where it had them.
+    std::string head_without_encoding(const CardLine& l) const {
+        const VcardProperty& p = l.property;
+        if (p.param("ENCODING").empty() && p.param("CHARSET").empty()) {
+            return l.head;
+        }
+        std::string head = p.group.empty() ? p.name : p.group + "." + p.name;
+        for (const auto& [key, value] : p.params) {
+            if (key == "ENCODING" || key == "CHARSET") {
+                continue;
+            }
+            const bool quote = value.find_first_of(":;") != std::string::npos;
+            head += ";" + key + "=" + (quote ? "\"" + value + "\"" : value);
+        }
+        if (document_.version == "2.1") {
+            head += ";CHARSET=UTF-8";  // a 2.1 value is ASCII unless it says otherwise
+        }
+        return head;
+    }
+
+    const ReadCard& card_;
+    CardDocument document_;
+    std::string added_;
+};
+
+// The name the card shows: the entry's, or what it can be reached by (as a new card says it).
+std::string formatted_name(const Contact& e) {
+    const std::string name = full_name(e);
+    if (!name.empty()) {
+        return name;
+    }
+    for (const std::size_t i : {field::email, field::telefon, field::mobil, field::url,
+                                field::adresa, field::cp, field::psc}) {
+        if (!e.text[i].empty()) {
+            return e.text[i];
+        }
+    }
+    return "(prázdná položka)";
+}
+
+void merge_name(Edit& edit, const CardSources& s, const Contact& was, const Contact& e) {
+    const bool titul = was.text[field::titul] != e.text[field::titul];
+    const bool jmeno = was.text[field::jmeno] != e.text[field::jmeno];
+    const bool prijmeni = was.text[field::prijmeni] != e.text[field::prijmeni];
+    if (!titul && !jmeno && !prijmeni) {
+        return;
+    }
+    if (s.n >= 0) {
+        std::vector<std::string> n = components(edit.plain_value(s.n), 5);
+        n.resize(std::max<std::size_t>(n.size(), 5));
+        if (prijmeni) {
+            n[0] = escaped(e.text[field::prijmeni]);
+        }
+        if (jmeno) {
+            n[1] = escaped(e.text[field::jmeno]);
+            n[2].clear();  // additional names joined the given ones
+        }
+        if (titul) {
+            n[3] = escaped(e.text[field::titul]);
+            n[4].clear();  // a suffix joined the title
+        }
+        edit.set(s.n, joined(n));
+    } else {
+        edit.add("N:" + escaped(e.text[field::prijmeni]) + ";" + escaped(e.text[field::jmeno]) +
+                 ";;" + escaped(e.text[field::titul]) + ";");
+    }
+    const int fn = s.fn >= 0 ? s.fn : edit.first("FN");
+    if (fn >= 0) {
+        edit.set(fn, escaped(formatted_name(e)));
+    } else {
+        edit.add("FN:" + escaped(formatted_name(e)));
+    }
+}
+
+// One property the book keeps in one field: replaced, removed when the entry has no text there
+// any more, added when the card lacks it.
+void merge_single(Edit& edit, int source, const std::string& was, const std::string& now,
+                  const std::string& value, const std::string& added_head) {
+    if (was == now) {
+        return;
+    }
+    if (source >= 0 && now.empty()) {
+        edit.remove(source);
+    } else if (source >= 0) {
+        edit.set(source, value);
+    } else if (!now.empty()) {
+        edit.add(added_head + ":" + value);
+    }
+}
+
+void merge_telephone(Edit& edit, int source, const std::string& was, const std::string& now,
+                     bool cell) {
+    // A vCard 4.0 number said to be a URI stays one.
+    const bool uri = source >= 0 && same_letters(edit.line(source).property.param("VALUE"), "URI");
+    const std::string value = uri ? "tel:" + now : escaped(now);
+    const std::string head = edit.version4() ? (cell ? "TEL;TYPE=cell" : "TEL;TYPE=voice")
+                                             : (cell ? "TEL;TYPE=CELL" : "TEL;TYPE=VOICE");
+    merge_single(edit, source, was, now, value, head);
+}
+
+void merge_address(Edit& edit, const CardSources& s, const Contact& was, const Contact& e) {
+    const std::string& adresa = e.text[field::adresa];
+    const std::string& cp = e.text[field::cp];
+    const std::string& psc = e.text[field::psc];
+    if (was.text[field::adresa] == adresa && was.text[field::cp] == cp &&
+        was.text[field::psc] == psc) {
+        return;
+    }
+    const std::string street = adresa + (!adresa.empty() && !cp.empty() ? " " : "") + cp;
+    if (s.adr >= 0) {
+        std::vector<std::string> adr = components(edit.plain_value(s.adr), 7);
+        adr.resize(std::max<std::size_t>(adr.size(), 7));
+        adr[2] = escaped(street);
+        adr[5] = escaped(psc);
+        const bool empty = std::all_of(adr.begin(), adr.end(),
+                                       [](const std::string& c) { return trimmed(c).empty(); });
+        if (empty) {
+            edit.remove(s.adr);
+        } else {
+            edit.set(s.adr, joined(adr));
+        }
+    } else if (!street.empty() || !psc.empty()) {
+        edit.add("ADR:;;" + escaped(street) + ";;;" + escaped(psc) + ";");
+    }
+    // Where the street alone would not give the house number back, it is said apart.
+    const bool hint = !street.empty() && needs_house_number(adresa, cp, true);
+    if (hint && s.house_number >= 0) {
+        edit.set(s.house_number, escaped(cp));
+    } else if (hint) {
+        edit.add("X-ADRESAR-CP:" + escaped(cp));
+    } else if (s.house_number >= 0) {
+        edit.remove(s.house_number);
+    }
+}
+
+std::string uid_of(const CardDocument& document) {
+    for (const CardLine& line : document.lines) {
+        if (line.property.name == "UID") {
+            return std::string(trimmed(line.property.value));
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+bool read_card(std::string_view bytes, ReadCard& card, std::string& why) {
+    card = ReadCard{};
+    if (!read_card_document(bytes, card.document, why)) {
+        return false;
+    }
+    card.card = card_of_document(card.document, &card.index);
+    card.contact = contact_of_card(card.card, card.warnings, &card.sources);
+    card.record = record_of(card.contact, card.warnings);
+    card.uid = uid_of(card.document);
+    return true;
+}
+
+std::string merged_card(const ReadCard& card, const Contact& entry) {
+    // What the card gives now, as the book would store it: only what differs is written.
+    const Contact was = contact_of(card.record);
+    const CardSources& s = card.sources;
+    Edit edit(card);
+    merge_name(edit, s, was, entry);
+    merge_single(edit, s.email, was.text[field::email], entry.text[field::email],
+                 escaped(entry.text[field::email]),
+                 edit.version4() ? "EMAIL" : "EMAIL;TYPE=INTERNET");
+    merge_single(edit, s.url, was.text[field::url], entry.text[field::url], entry.text[field::url],
+                 "URL");
+    merge_telephone(edit, s.telefon, was.text[field::telefon], entry.text[field::telefon], false);
+    merge_telephone(edit, s.mobil, was.text[field::mobil], entry.text[field::mobil], true);
+    merge_address(edit, s, was, entry);
+    return edit.bytes();
+}
