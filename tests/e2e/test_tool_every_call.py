@@ -6,7 +6,7 @@ middle and last occurrence, and a seek or tell at every occurrence. Whatever fai
 
 - the data file holds its old or its new content in full, byte for byte;
 - a change that did not happen ends with exit status 2, the failure said on one line of standard
-  error ("Chyba: ..."), and nothing on standard output says it happened;
+  error (the step, the file and the reason), and nothing on standard output says it happened;
 - a change that happened says so (exit 0), except when the folder's sync after the rename fails
   (its open or the sync): the new content is then in place and the failure is said all the same;
 - the backup holds the data file's records, and no temporary file is left.
@@ -28,7 +28,8 @@ from tool import ENV, TOOL, czech  # noqa: E402
 ENTRIES = [record(*entry(n)) for n in range(1, 701)]  # 226 KB: several reads and writes a file
 NAMES = {"tmp": "adresar.dat.tmp", "bak": "adresar.bak", "dat": "adresar.dat", "dir": "."}
 RUN_ENV = {**ENV, "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"}
-FAILURE = re.compile(rb"^adresar-tool: Chyba: [^\n]*$", re.M)
+# A failure said: a line of the tool's own, but for the closing word that nothing was done.
+FAILURE = re.compile(rb"^adresar-tool: (?!nic nebylo)[^\n]*$", re.M)
 MESSAGE = (b"From: =?UTF-8?Q?Ji=C5=99=C3=AD_Dvo=C5=99=C3=A1k?= <jd@firma.cz>\r\n"
            b"Subject: test\r\n\r\nbody\r\n")
 
