@@ -164,13 +164,15 @@ bool read_vcards(std::string_view first, std::FILE* stream, const std::string& f
     return true;
 }
 
+bool is_utf16(const CharsetChoice& choice) {
+    return choice.charset == Charset::utf16le || choice.charset == Charset::utf16be;
+}
+
 // The whole of a file's bytes, first and then the rest, into text; false when it cannot be
-// read (told). A zero byte stops the reading where the text is no UTF-16: it is binary data,
+// read (told). A zero byte stops the reading unless the text is UTF-16: it is binary data,
 // which the reader refuses at that place, and a sparse file of gigabytes is not read whole.
 bool read_whole(std::string_view first, std::FILE* stream, const std::string& shown_name,
-                std::string& text, std::string_view asked) {
-    const Charset charset = choose_charset(first, asked).charset;
-    const bool utf16 = charset == Charset::utf16le || charset == Charset::utf16be;
+                std::string& text, bool utf16) {
     text.assign(first);
     if (!utf16 && text.find('\0') != std::string::npos) {
         return true;
@@ -212,16 +214,21 @@ bool feed_text(Reader& reader, std::string_view text, const std::string& file) {
     return true;
 }
 
-// A text file without a character set of its own (abook's, mutt's) as UTF-8: as asked, or
-// UTF-8 with a byte order mark left out.
+// A text file without a character set of its own (abook's, mutt's) as UTF-8: in the character
+// set asked for, or else UTF-8, a byte order mark left out. Nothing is guessed here: bytes that
+// are no UTF-8 are told as such.
 bool read_text(const ImportRequest& request, std::string_view first, std::FILE* stream,
                const std::string& file, std::string& text) {
-    if (!read_whole(first, stream, file, text, request.charset)) {
+    const bool asked = !request.charset.empty();
+    if (!read_whole(first, stream, file, text,
+                    asked && is_utf16(choose_charset(first, request.charset)))) {
         return false;
     }
-    CharsetChoice choice = choose_charset(text, request.charset);
-    if (request.charset.empty() && choice.guessed) {
-        choice = CharsetChoice{};  // no guess here: invalid bytes are told as such
+    CharsetChoice choice;
+    if (asked) {
+        choice = choose_charset(text, request.charset);
+    } else {
+        choice.bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     }
     return text_as_utf8(text, choice, file);
 }
@@ -229,7 +236,7 @@ bool read_text(const ImportRequest& request, std::string_view first, std::FILE* 
 bool read_csv(const ImportRequest& request, std::string_view first, std::FILE* stream,
               const std::string& file, Input& in) {
     std::string text;
-    if (!read_whole(first, stream, file, text, request.charset)) {
+    if (!read_whole(first, stream, file, text, is_utf16(choose_charset(first, request.charset)))) {
         return false;
     }
     const CharsetChoice choice = choose_charset(text, request.charset);
@@ -364,7 +371,7 @@ InputFormat format_of(const ImportRequest& request, const std::string& path,
         return InputFormat::ldif;
     }
     const CharsetChoice charset = choose_charset(start, "");
-    if (charset.charset == Charset::utf16le || charset.charset == Charset::utf16be) {
+    if (is_utf16(charset)) {
         return InputFormat::csv;  // of the formats, only spreadsheets write UTF-16
     }
     std::string_view text = start.substr(charset.bom);

@@ -13,24 +13,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "formats/abook/abook.h"
-#include "formats/entry/contact.h"
+#include "tests/fuzz/checks.h"
 
 namespace {
-
-void check(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken at %s:%d\n", __FILE__, line);
-        std::abort();
-    }
-}
 
 struct Reading {
     std::vector<AbookRecord> records;
@@ -45,15 +35,7 @@ Reading read_records(std::string_view text, std::size_t piece) {
         r.records.push_back(record);
         return true;
     });
-    bool fed = true;
-    if (piece == 0) {
-        fed = reader.feed(text);
-    } else {
-        for (std::size_t at = 0; fed && at < text.size(); at += piece) {
-            fed = reader.feed(text.substr(at, piece));
-        }
-    }
-    r.ok = fed && reader.finish();
+    r.ok = feed_in_pieces(reader, text, piece);
     r.error = reader.error();
     r.error_line = reader.error_line();
     return r;
@@ -63,14 +45,6 @@ bool same_records(const std::vector<AbookRecord>& a, const std::vector<AbookReco
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
         return x.section == y.section && x.items == y.items && x.line == y.line;
     });
-}
-
-void check_record(const polozka& pol) {
-    for (std::size_t i = 0; i < field_count; ++i) {
-        const char* text = reinterpret_cast<const char*>(&pol) + fields[i].offset;
-        check(std::memchr(text, '\0', fields[i].size) != nullptr);
-        check(!has_control(stored_text(pol, i)));
-    }
 }
 
 }  // namespace
@@ -89,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           whole.error_line == pieces.error_line);
     check(whole.ok == whole.error.empty());
     if (!whole.ok) {
-        const auto breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-        check(whole.error_line >= 1 && whole.error_line <= breaks + 1);
+        check_error_line(text, whole.error_line);
     }
     for (const AbookRecord& record : whole.records) {
         check(whole.ok || record.line < whole.error_line);

@@ -18,9 +18,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,15 +25,9 @@
 #include "formats/csv/columns.h"
 #include "formats/entry/charset.h"
 #include "formats/entry/cp852.h"
+#include "tests/fuzz/checks.h"
 
 namespace {
-
-void check(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken at %s:%d\n", __FILE__, line);
-        std::abort();
-    }
-}
 
 struct Row {
     Contact contact;
@@ -60,15 +51,7 @@ Reading read_contacts(std::string_view text, char separator, std::size_t piece) 
                                 return true;
                             },
                             separator);
-    bool fed = true;
-    if (piece == 0) {
-        fed = reader.feed(text);
-    } else {
-        for (std::size_t at = 0; fed && at < text.size(); at += piece) {
-            fed = reader.feed(text.substr(at, piece));
-        }
-    }
-    r.ok = fed && reader.finish();
+    r.ok = feed_in_pieces(reader, text, piece);
     r.error = reader.error();
     r.error_line = reader.error_line();
     return r;
@@ -87,14 +70,6 @@ std::size_t rows_of(std::string_view text, char separator) {
         reader.finish();
     }
     return rows;
-}
-
-void check_record(const polozka& pol) {
-    for (std::size_t i = 0; i < field_count; ++i) {
-        const char* text = reinterpret_cast<const char*>(&pol) + fields[i].offset;
-        check(std::memchr(text, '\0', fields[i].size) != nullptr);
-        check(!has_control(stored_text(pol, i)));
-    }
 }
 
 }  // namespace
@@ -126,8 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           whole.error_line == pieces.error_line);
     check(whole.ok == whole.error.empty());
     if (!whole.ok) {
-        const auto breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-        check(whole.error_line >= 1 && whole.error_line <= breaks + 1);
+        check_error_line(text, whole.error_line);
     }
     const std::size_t rows = rows_of(text, separator);
     check(whole.rows.size() + (whole.rows.empty() ? 0 : 1) <= rows);

@@ -13,25 +13,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "formats/entry/contact.h"
 #include "formats/mail/aliases.h"
+#include "tests/fuzz/checks.h"
 
 namespace {
-
-void check(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken at %s:%d\n", __FILE__, line);
-        std::abort();
-    }
-}
 
 struct Reading {
     std::vector<MuttAlias> aliases;
@@ -49,15 +39,7 @@ Reading read_aliases(std::string_view text, std::size_t piece) {
             return true;
         },
         [&](std::string_view command, std::size_t line) { r.others.emplace_back(command, line); });
-    bool fed = true;
-    if (piece == 0) {
-        fed = reader.feed(text);
-    } else {
-        for (std::size_t at = 0; fed && at < text.size(); at += piece) {
-            fed = reader.feed(text.substr(at, piece));
-        }
-    }
-    r.ok = fed && reader.finish();
+    r.ok = feed_in_pieces(reader, text, piece);
     r.error = reader.error();
     r.error_line = reader.error_line();
     return r;
@@ -71,14 +53,6 @@ bool same_aliases(const std::vector<MuttAlias>& a, const std::vector<MuttAlias>&
                               return p.name == q.name && p.address == q.address;
                           });
     });
-}
-
-void check_record(const polozka& pol) {
-    for (std::size_t i = 0; i < field_count; ++i) {
-        const char* text = reinterpret_cast<const char*>(&pol) + fields[i].offset;
-        check(std::memchr(text, '\0', fields[i].size) != nullptr);
-        check(!has_control(stored_text(pol, i)));
-    }
 }
 
 }  // namespace
