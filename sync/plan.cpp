@@ -120,11 +120,12 @@ Side card_side(const SyncPair& old, FolderCard* card, const CardLoader& loader, 
 
 // The decision for an old pair, from what each side did since the last sync.
 void decide(PlannedPair& p, Side book, Side folder, std::uint64_t entry_hash,
-            const FolderCard* card, Prefer prefer) {
+            const FolderCard* card, Prefer prefer, const WrittenCards& written) {
     // Sides that changed to the same texts agree: the state learns it, nothing is written (a
     // sync interrupted after writing one side ends here when run again).
-    const bool agree = card != nullptr && card->loaded && card->readable && p.entry >= 0 &&
-                       card->mapped == entry_hash;
+    const bool agree =
+        card != nullptr && card->loaded && card->readable && p.entry >= 0 &&
+        (card->mapped == entry_hash || written.count({card->content, entry_hash}) != 0);
     if (book == Side::unchanged && folder == Side::changed) {
         p.book = agree ? BookAction::none : BookAction::take_card;
     } else if (book == Side::changed && folder == Side::unchanged) {
@@ -152,7 +153,8 @@ void decide(PlannedPair& p, Side book, Side folder, std::uint64_t entry_hash,
 }  // namespace
 
 Plan plan_sync(const SyncState& state, const std::vector<std::uint64_t>& entries,
-               std::vector<FolderCard>& cards, const CardLoader& loader, Prefer prefer) {
+               std::vector<FolderCard>& cards, const CardLoader& loader, Prefer prefer,
+               const WrittenCards& written) {
     Plan plan;
     std::vector<PlannedPair> pairs(state.pairs.size());
     FreeEntries free(entries);
@@ -181,7 +183,7 @@ Plan plan_sync(const SyncState& state, const std::vector<std::uint64_t>& entries
             continue;  // deleted on both sides: the pair goes
         }
         decide(p, book, folder, p.entry >= 0 ? entries[static_cast<std::size_t>(p.entry)] : 0, card,
-               prefer);
+               prefer, written);
         plan.pairs.push_back(p);
     }
 

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sync/state.h"
@@ -60,7 +62,13 @@ struct Plan {
     std::vector<int> unreadable;  // cards of no pair that cannot be read, left alone
 };
 
+// The cards an interrupted sync wrote: each card's content hash with the text hash of the entry
+// it was written from. A card that is one of them agrees with its entry, whatever the mapping
+// reads from it (a card keeps a second e-mail the book never had).
+using WrittenCards = std::set<std::pair<std::uint64_t, std::uint64_t>>;
+
 // entries: the text hash of each entry of the book in slot order (the first is slot 1).
 // cards: the folder's card files; those the plan needs to look into are loaded through load.
 Plan plan_sync(const SyncState& state, const std::vector<std::uint64_t>& entries,
-               std::vector<FolderCard>& cards, const CardLoader& load, Prefer prefer);
+               std::vector<FolderCard>& cards, const CardLoader& load, Prefer prefer,
+               const WrittenCards& written = {});

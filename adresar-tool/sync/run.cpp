@@ -438,14 +438,28 @@ void summary(const Work& w, bool dry_run) {
         counted(w.tally.same, "beze změny", "beze změny", "beze změny") + "\n");
 }
 
+// Each card written, with the entry it was written from.
+WrittenCards cards_written(const Work& w) {
+    WrittenCards cards;
+    for (const auto& [i, file_bytes] : w.written) {
+        const PlannedPair& p = w.plan.pairs[static_cast<std::size_t>(i)];
+        cards.insert({bytes_hash(file_bytes.second), w.hashes[static_cast<std::size_t>(p.entry)]});
+    }
+    return cards;
+}
+
 Outcome sync_once(Work& w, bool state_found, bool folder_exists) {
     if (!read_book(w) || (folder_exists && !scan_folder(w.folder, w.cards))) {
         return Outcome::failed;
     }
     const std::string& folder = w.folder;
+    WrittenCards written;
+    if (!read_written_cards(folder, written)) {
+        return Outcome::failed;
+    }
     w.plan = plan_sync(
         w.state, w.hashes, w.cards, [&](FolderCard& card) { load_folder_card(folder, card); },
-        w.request.prefer);
+        w.request.prefer, written);
     if (!read_needed_entries(w) || !plan_changes(w)) {
         return Outcome::failed;
     }
@@ -467,14 +481,22 @@ Outcome sync_once(Work& w, bool state_found, bool folder_exists) {
     if (book != Outcome::done) {
         return book;  // the cards written so far are removed with the writer
     }
+    // The cards about to be put in place are noted first: a run after an interruption knows
+    // each of them for this sync's own, written from its entry.
+    if (!w.written.empty() && !write_written_cards(w.folder, cards_written(w))) {
+        return Outcome::failed;
+    }
     if (!removed_and_renamed(w, writer)) {
         return Outcome::failed;
     }
     const SyncState next = state_after(w);
-    if (state_found && write_state(next) == write_state(w.state)) {
-        return Outcome::done;  // nothing to do, nothing written
+    if ((!state_found || write_state(next) != write_state(w.state)) && !write_state_file(next)) {
+        return Outcome::failed;
     }
-    return write_state_file(next) ? Outcome::done : Outcome::failed;
+    if (!written.empty() || !w.written.empty()) {
+        forget_written_cards(w.folder);
+    }
+    return Outcome::done;
 }
 
 // The folder, made (0700) when it does not exist, and its absolute path.

@@ -143,3 +143,92 @@ bool note_edit(std::int32_t slot, const polozka& before, const polozka& after) {
     }
     return true;
 }
+
+namespace {
+
+constexpr std::string_view written_header = "adresar-tool sync-written 1";
+
+std::string written_name(const std::string& folder) {
+    return state_file_name(folder) + ".written";
+}
+
+std::string hex16(std::uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+}  // namespace
+
+bool write_written_cards(const std::string& folder, const WrittenCards& written) {
+    std::string bytes(written_header);
+    bytes += '\n';
+    for (const auto& [card, entry] : written) {
+        bytes += hex16(card) + "\t" + hex16(entry) + "\n";
+    }
+    bytes += "end\t" + std::to_string(written.size()) + "\n";
+    const std::string name = written_name(folder);
+    platform::Replacement replacement;
+    if (told(replacement.begin(name.c_str()), "nelze zapsat")) {
+        return false;
+    }
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), replacement.stream()) != bytes.size()) {
+        tell("nelze zapsat " + std::string(replacement.temporary_name()) + ": " +
+             std::strerror(errno));
+        return false;
+    }
+    return !told(replacement.commit(), "nelze uložit");
+}
+
+bool read_written_cards(const std::string& folder, WrittenCards& written) {
+    written.clear();
+    const std::string name = written_name(folder);
+    platform::FileFacts facts;
+    if (told(platform::file_facts(name.c_str(), facts), "nelze zjistit údaje o")) {
+        return false;
+    }
+    if (!facts.exists) {
+        return true;
+    }
+    std::string bytes;
+    bool too_big = false;
+    if (told(platform::read_small_file(name.c_str(), most_state, bytes, too_big), "nelze číst")) {
+        return false;
+    }
+    // Only a whole file counts: one cut short or damaged is no knowledge, and is passed over.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> lines;
+    std::size_t at = 0;
+    bool whole = false;
+    while (at < bytes.size()) {
+        const std::size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) {
+            break;
+        }
+        const std::string line = bytes.substr(at, end - at);
+        at = end + 1;
+        unsigned long long card = 0;
+        unsigned long long entry = 0;
+        unsigned long count = 0;
+        if (lines.empty() && line == written_header) {
+            continue;
+        }
+        if (std::sscanf(line.c_str(), "end\t%lu", &count) == 1) {
+            whole = count == lines.size() && at == bytes.size();
+            break;
+        }
+        if (line.size() != 33 || std::sscanf(line.c_str(), "%16llx\t%16llx", &card, &entry) != 2) {
+            break;
+        }
+        lines.emplace_back(card, entry);
+    }
+    if (whole && bytes.rfind(written_header, 0) == 0) {
+        written.insert(lines.begin(), lines.end());
+    }
+    return true;
+}
+
+void forget_written_cards(const std::string& folder) {
+    platform::FolderWriter here(".");
+    (void)here.remove(written_name(folder));
+}

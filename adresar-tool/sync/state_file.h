@@ -10,6 +10,7 @@
 
 #include "book/polozka.h"
 #include "platform/files.h"
+#include "sync/plan.h"
 #include "sync/state.h"
 
 // The lock every sync and every edit of the tool takes (after it, the book's own lock): a sync
@@ -44,3 +45,11 @@ bool state_files(std::vector<std::string>& names);
 // leaves a word that the next sync finds unanswered and ignores. False, told, when a state
 // cannot be read or written.
 bool note_edit(std::int32_t slot, const polozka& before, const polozka& after);
+
+// The cards a sync is about to put in place, beside the state of the folder at the absolute path
+// folder, written (and synced) before the first of them is renamed: a run after an interruption
+// knows them for the sync's own. Removed once the state is written. False, told, when it cannot
+// be written or read; a missing file is none.
+bool write_written_cards(const std::string& folder, const WrittenCards& written);
+bool read_written_cards(const std::string& folder, WrittenCards& written);
+void forget_written_cards(const std::string& folder);

@@ -158,6 +158,7 @@ void merge_name(Edit& edit, const CardSources& s, const Contact& was, const Cont
     if (!titul && !jmeno && !prijmeni) {
         return;
     }
+    std::string fn_value = escaped(formatted_name(e));
     if (s.n >= 0) {
         std::vector<std::string> n = components(edit.plain_value(s.n), 5);
         n.resize(std::max<std::size_t>(n.size(), 5));
@@ -173,15 +174,26 @@ void merge_name(Edit& edit, const CardSources& s, const Contact& was, const Cont
             n[4].clear();  // a suffix joined the title
         }
         edit.set(s.n, joined(n));
+        // The name the card shows, from all of N: a title longer than the book's field, or a
+        // suffix, stays in it.
+        std::string shown;
+        for (const std::size_t i : {3, 1, 2, 0, 4}) {
+            if (!trimmed(n[i]).empty()) {
+                shown += (shown.empty() ? "" : " ") + n[i];
+            }
+        }
+        if (!shown.empty()) {
+            fn_value = shown;
+        }
     } else {
         edit.add("N:" + escaped(e.text[field::prijmeni]) + ";" + escaped(e.text[field::jmeno]) +
                  ";;" + escaped(e.text[field::titul]) + ";");
     }
     const int fn = s.fn >= 0 ? s.fn : edit.first("FN");
     if (fn >= 0) {
-        edit.set(fn, escaped(formatted_name(e)));
+        edit.set(fn, fn_value);
     } else {
-        edit.add("FN:" + escaped(formatted_name(e)));
+        edit.add("FN:" + fn_value);
     }
 }
 

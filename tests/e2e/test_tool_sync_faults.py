@@ -93,6 +93,12 @@ class SyncFaults(unittest.TestCase):
         for name in cards:
             text = read(os.path.join(f.cards, name))
             by_surname[re.search(rb"N:(Prijmeni\d+);", text).group(1).decode()] = name
+        # A card with a second e-mail the book never has, learnt by a sync; the book then
+        # empties its e-mail, and the card's second one is what the card gives after the merge.
+        change_card(os.path.join(f.cards, by_surname["Prijmeni7"]), b"END:VCARD",
+                    b"EMAIL;TYPE=HOME:druhy@x.cz\r\nEND:VCARD")
+        code, _, err = f.tool("sync", f.cards)
+        assert code == 0, err
         change_card(os.path.join(f.cards, by_surname["Prijmeni3"]), b"m3@x.cz", b"m3@jinde.cz")
         change_card(os.path.join(f.cards, by_surname["Prijmeni4"]), b"END:VCARD",
                     b"NOTE:pozn\xc3\xa1mka\r\nBDAY:1990-02-03\r\nEND:VCARD")
@@ -101,7 +107,7 @@ class SyncFaults(unittest.TestCase):
         with open(os.path.join(f.cards, "phone-1.vcf"), "wb") as out:
             out.write(b"BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-1\r\nFN:Petra Mal\xc3\xa1\r\n"
                       b"N:Mal\xc3\xa1;Petra;;;\r\nORG:Firma\r\nEMAIL:petra@mala.cz\r\nEND:VCARD\r\n")
-        for args in (["edit", "6", "--set", "mobil=600000006"],
+        for args in (["edit", "6", "--set", "mobil=600000006"], ["edit", "7", "--set", "email="],
                      ["edit", "8", "--set", "telefon=+420 800"],
                      ["delete", "10"], ["delete", "11"],
                      ["add", "--jmeno", "Nový", "--email", "novy@x.cz"]):
@@ -173,8 +179,11 @@ class SyncFaults(unittest.TestCase):
                     self.assertIn(code, (0, 1, 2), err.decode())
                     if code != 0:
                         self.assertIn(b"adresar-tool: ", err)  # said
-                    # Each file as it was, or as the sync leaves it: nothing half done.
+                    # Each file as it was, or as the sync leaves it: nothing half done. (The
+                    # note of the cards being put in place stays for the run again.)
                     for path, data in self.after_stop.items():
+                        if path.endswith(".written"):
+                            continue
                         self.assertIn(data, (self.before.get(path), self.expected.get(path)), path)
                     self.assertEqual(again[0], 0, again[2].decode())
                     self.assertEqual(self.folders.contents(), self.expected)

@@ -230,6 +230,32 @@ TEST(SyncPlan, ARunAfterAnInterruptedOneFindsWhatItWrote) {
     EXPECT_EQ(outcome(r, 0), "-/-");
 }
 
+TEST(SyncPlan, ACardTheInterruptedSyncWroteAgreesWithItsEntry) {
+    // The book's edit went to the card, whose mapping gives more than the book has (a second
+    // e-mail the book never had); the state was never written. The card is known for the one
+    // written from the entry, and nothing is a conflict.
+    const SyncPair p = edited(pair(E0, C0, "a.vcf"), E1);
+    const std::vector<Card> folder = {{"a.vcf", F1, C1, 0xAA}};
+    Planned r = run({p}, {E1}, folder);
+    EXPECT_EQ(outcome(r, 0), "-/- conflict");
+    SyncState state;
+    state.pairs = {p};
+    std::vector<FolderCard> cards(1);
+    cards[0].file = "a.vcf";
+    cards[0].facts = F1;
+    const Plan plan = plan_sync(state, {E1}, cards,
+                                [](FolderCard& c) {
+                                    c.readable = true;
+                                    c.content = C1;
+                                    c.mapped = 0xAA;
+                                },
+                                Prefer::none, {{C1, E1}});
+    ASSERT_EQ(plan.pairs.size(), 1u);
+    EXPECT_FALSE(plan.pairs[0].conflict);
+    EXPECT_EQ(plan.pairs[0].folder, FolderAction::none);
+    EXPECT_EQ(plan.pairs[0].book, BookAction::none);
+}
+
 TEST(SyncPlan, AnUnreadableNewCardIsLeftAlone) {
     const Planned r = run({}, {E0}, {{"x.vcf", F0, C0, 0, "", false}});
     ASSERT_EQ(r.plan.unreadable.size(), 1u);
