@@ -72,6 +72,17 @@ bool logical_line(const std::vector<Physical>& lines, std::size_t& at, const std
     std::string content(lines[at].content);
     line.raw = std::string(lines[at].raw);
     line.property.line = at + 1;
+    // The head may itself be folded: the lines folded into the first come before its colon is
+    // looked for.
+    const auto folded = [&](std::size_t i) {
+        return i < lines.size() && !lines[i].content.empty() &&
+               (lines[i].content[0] == ' ' || lines[i].content[0] == '\t');
+    };
+    std::size_t next_line = at + 1;
+    for (; head_end(content) == std::string::npos && folded(next_line); ++next_line) {
+        content += version == "2.1" ? lines[next_line].content : lines[next_line].content.substr(1);
+        line.raw += lines[next_line].raw;
+    }
     const std::size_t colon = head_end(content);
     if (colon == std::string::npos) {
         why = "řádek " + std::to_string(at + 1) + " nemá dvojtečku, nejde o vCard";
@@ -86,7 +97,7 @@ bool logical_line(const std::vector<Physical>& lines, std::size_t& at, const std
     const bool qp = same_letters(encoding, "QUOTED-PRINTABLE");
     const bool base64_21 =
         version == "2.1" && (same_letters(encoding, "BASE64") || same_letters(encoding, "B"));
-    ++at;
+    at = next_line;
     while (at < lines.size()) {
         const std::string_view next = lines[at].content;
         if (qp && !content.empty() && content.back() == '=') {
@@ -156,7 +167,7 @@ bool read_card_document(std::string_view bytes, CardDocument& document, std::str
             return false;
         } else if (name == "END") {
             ended = true;
-        } else if (name == "VERSION") {
+        } else if (name == "VERSION" && document.version.empty()) {  // the first says it
             document.version = std::string(value);
         }
         document.lines.push_back(std::move(line));

@@ -45,6 +45,14 @@ std::string joined(const std::vector<std::string>& parts) {
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         out += (i == 0 ? "" : ";") + parts[i];
+        // A backslash that ended its component was a backslash: before a separator it would
+        // escape it, so it is said as one.
+        const std::size_t text_end = parts[i].find_last_not_of('\\');
+        const std::size_t slashes =
+            parts[i].size() - (text_end == std::string::npos ? 0 : text_end + 1);
+        if (i + 1 < parts.size() && slashes % 2 == 1) {
+            out += '\\';
+        }
     }
     return out;
 }
@@ -88,16 +96,17 @@ class Edit {
     // value goes.
     void set(int property, std::string_view value) {
         CardLine& l = document_.lines[at(property)];
-        std::string content = head_without_encoding(l) + ":" + std::string(value);
         l.raw.clear();
-        append_folded(l.raw, content, document_.newline);
-        l.raw += document_.newline;
+        append_line(l.raw, head_without_encoding(l) + ":" + std::string(value));
     }
     void remove(int property) { document_.lines[at(property)].raw.clear(); }
-    void add(std::string content) {
-        std::string raw;
-        append_folded(raw, content, document_.newline);
-        added_ += raw + document_.newline;
+    void add(const std::string& content) { append_line(added_, content); }
+    // A new line in front of a property's (where a reader meets it first).
+    void add_before(int property, const std::string& content) {
+        std::string line;
+        append_line(line, content);
+        CardLine& l = document_.lines[at(property)];
+        l.raw = line + l.raw;
     }
     bool version4() const { return document_.version == "4.0"; }
 
@@ -110,6 +119,17 @@ class Edit {
     }
 
   private:
+    // A line written anew, with the card's line break: folded as 3.0 and 4.0 fold, not in a 2.1
+    // card, whose readers keep the white space a fold begins with.
+    void append_line(std::string& out, const std::string& content) const {
+        if (document_.version == "2.1") {
+            out += content;
+        } else {
+            append_folded(out, content, document_.newline);
+        }
+        out += document_.newline;
+    }
+
     std::size_t at(int property) const { return card_.index[static_cast<std::size_t>(property)]; }
     // The head as written; rebuilt without ENCODING and CHARSET where it had them.
     std::string head_without_encoding(const CardLine& l) const {
@@ -117,18 +137,52 @@ class Edit {
         if (p.param("ENCODING").empty() && p.param("CHARSET").empty()) {
             return l.head;
         }
-        std::string head = p.group.empty() ? p.name : p.group + "." + p.name;
-        for (const auto& [key, value] : p.params) {
-            if (key == "ENCODING" || key == "CHARSET") {
-                continue;
+        // The head as written, but for its ENCODING and CHARSET parameters (2.1's bare
+        // encodings among them): the new value is plain UTF-8.
+        std::string head;
+        std::string_view rest = l.head;
+        bool first = true;
+        while (true) {
+            const std::size_t end = parameter_end(rest);
+            const std::string_view part = rest.substr(0, end);
+            if (first || !names_encoding(part)) {
+                head += (first ? "" : ";") + std::string(part);
             }
-            const bool quote = value.find_first_of(":;") != std::string::npos;
-            head += ";" + key + "=" + (quote ? "\"" + value + "\"" : value);
+            first = false;
+            if (end == std::string_view::npos) {
+                break;
+            }
+            rest.remove_prefix(end + 1);
         }
         if (document_.version == "2.1") {
             head += ";CHARSET=UTF-8";  // a 2.1 value is ASCII unless it says otherwise
         }
         return head;
+    }
+
+    // Where a head's part ends: its first semicolon outside quotes.
+    static std::size_t parameter_end(std::string_view head) {
+        bool quoted = false;
+        for (std::size_t i = 0; i < head.size(); ++i) {
+            if (head[i] == '"') {
+                quoted = !quoted;
+            } else if (head[i] == ';' && !quoted) {
+                return i;
+            }
+        }
+        return std::string_view::npos;
+    }
+
+    // True for a parameter that says the value's encoding or character set.
+    static bool names_encoding(std::string_view part) {
+        const std::string_view key = trimmed(part.substr(0, part.find('=')));
+        for (const char* name :
+             {"ENCODING", "CHARSET", "QUOTED-PRINTABLE", "BASE64", "B", "8BIT", "7BIT"}) {
+            if (same_letters(key, name)) {
+                return true;
+            }
+        }
+        return false;
     }
 
     const ReadCard& card_;
@@ -152,9 +206,12 @@ std::string formatted_name(const Contact& e) {
 }
 
 void merge_name(Edit& edit, const CardSources& s, const Contact& was, const Contact& e) {
-    const bool titul = was.text[field::titul] != e.text[field::titul];
-    const bool jmeno = was.text[field::jmeno] != e.text[field::jmeno];
-    const bool prijmeni = was.text[field::prijmeni] != e.text[field::prijmeni];
+    // A name read from FN (N gave none) is read so only while N stays without one and FN is
+    // not also the card's e-mail or a telephone: once anything changes, all of it goes to N.
+    const bool from_fn = s.fn >= 0 && was.text != e.text;
+    const bool titul = from_fn || was.text[field::titul] != e.text[field::titul];
+    const bool jmeno = from_fn || was.text[field::jmeno] != e.text[field::jmeno];
+    const bool prijmeni = from_fn || was.text[field::prijmeni] != e.text[field::prijmeni];
     if (!titul && !jmeno && !prijmeni) {
         return;
     }
@@ -247,14 +304,17 @@ void merge_address(Edit& edit, const CardSources& s, const Contact& was, const C
     } else if (!street.empty() || !psc.empty()) {
         edit.add("ADR:;;" + escaped(street) + ";;;" + escaped(psc) + ";");
     }
-    // Where the street alone would not give the house number back, it is said apart.
+    // Where the street alone would not give the house number back, it is said apart; a card
+    // without an address may hold such a line all the same, which the mapping reads once there
+    // is one.
     const bool hint = !street.empty() && needs_house_number(adresa, cp, true);
-    if (hint && s.house_number >= 0) {
-        edit.set(s.house_number, escaped(cp));
+    const int line = s.house_number >= 0 ? s.house_number : edit.first("X-ADRESAR-CP");
+    if (hint && line >= 0) {
+        edit.set(line, escaped(cp));
     } else if (hint) {
         edit.add("X-ADRESAR-CP:" + escaped(cp));
-    } else if (s.house_number >= 0) {
-        edit.remove(s.house_number);
+    } else if (line >= 0) {
+        edit.remove(line);
     }
 }
 
@@ -281,7 +341,37 @@ bool read_card(std::string_view bytes, ReadCard& card, std::string& why) {
     return true;
 }
 
-std::string merged_card(const ReadCard& card, const Contact& entry) {
+namespace {
+
+// The two telephones anew: the lines they came from removed, the entry's numbers added as a
+// voice and a cell number. For where the lines they stood in would give them back in another
+// field (a second cell number that held Telefon, once the first is gone, is the mobile).
+void telephones_anew(Edit& edit, const CardSources& s, const Contact& e) {
+    for (const int source : {s.telefon, s.mobil}) {
+        if (source >= 0) {
+            edit.remove(source);
+        }
+    }
+    // In front of the card's other telephones, and preferred, so that a reader takes them first.
+    const int first = edit.first("TEL");
+    for (const bool cell : {true, false}) {
+        const std::string& number = e.text[cell ? field::mobil : field::telefon];
+        if (number.empty()) {
+            continue;
+        }
+        const std::string line =
+            std::string(edit.version4() ? (cell ? "TEL;TYPE=cell;PREF=1" : "TEL;TYPE=voice;PREF=1")
+                                        : (cell ? "TEL;TYPE=CELL,PREF" : "TEL;TYPE=VOICE,PREF")) +
+            ":" + escaped(number);
+        if (first >= 0) {
+            edit.add_before(first, line);
+        } else {
+            edit.add(line);
+        }
+    }
+}
+
+std::string merge(const ReadCard& card, const Contact& entry, bool telephones_whole) {
     // What the card gives now, as the book would store it: only what differs is written.
     const Contact was = contact_of(card.record);
     const CardSources& s = card.sources;
@@ -292,8 +382,42 @@ std::string merged_card(const ReadCard& card, const Contact& entry) {
                  edit.version4() ? "EMAIL" : "EMAIL;TYPE=INTERNET");
     merge_single(edit, s.url, was.text[field::url], entry.text[field::url], entry.text[field::url],
                  "URL");
-    merge_telephone(edit, s.telefon, was.text[field::telefon], entry.text[field::telefon], false);
-    merge_telephone(edit, s.mobil, was.text[field::mobil], entry.text[field::mobil], true);
+    if (telephones_whole) {
+        telephones_anew(edit, s, entry);
+    } else {
+        merge_telephone(edit, s.telefon, was.text[field::telefon], entry.text[field::telefon],
+                        false);
+        merge_telephone(edit, s.mobil, was.text[field::mobil], entry.text[field::mobil], true);
+    }
     merge_address(edit, s, was, entry);
     return edit.bytes();
+}
+
+// True when the card gives back each telephone the entry has.
+bool telephones_come_back(const std::string& bytes, const Contact& entry) {
+    ReadCard back;
+    std::string why;
+    if (!read_card(bytes, back, why)) {
+        return false;
+    }
+    const Contact now = contact_of(back.record);
+    for (const std::size_t i : {field::telefon, field::mobil}) {
+        if (!entry.text[i].empty() && now.text[i] != entry.text[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string merged_card(const ReadCard& card, const Contact& entry) {
+    std::string merged = merge(card, entry, false);
+    const Contact was = contact_of(card.record);
+    const bool telephones_changed = was.text[field::telefon] != entry.text[field::telefon] ||
+                                    was.text[field::mobil] != entry.text[field::mobil];
+    if (telephones_changed && !telephones_come_back(merged, entry)) {
+        merged = merge(card, entry, true);
+    }
+    return merged;
 }

@@ -58,6 +58,23 @@ void append_folded(std::string& out, std::string_view line, std::string_view new
         while (cut > 0 && continuation_byte(line[cut])) {
             --cut;  // never inside a character
         }
+        if (cut == 0) {
+            cut = room;  // bytes that are no character (a card from elsewhere): cut anywhere
+        }
+        // A CR in a value (a card from elsewhere) before the break would be read as the
+        // line's end: the break goes before the CRs, or after them where nothing else comes
+        // before it.
+        std::size_t before = cut;
+        while (before > 0 && line[before - 1] == '\r') {
+            --before;
+        }
+        if (before > 0) {
+            cut = before;
+        } else {
+            while (cut < line.size() && line[cut - 1] == '\r') {
+                ++cut;  // nothing but CRs so far: the line takes the byte after them
+            }
+        }
         out.append(line.substr(0, cut));
         out += newline;
         out += ' ';

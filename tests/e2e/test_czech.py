@@ -4,7 +4,6 @@ only there. Keys through keyecho, the address book through a pseudo-terminal and
 import fcntl
 import os
 import select
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -268,7 +267,6 @@ class PipedOutput:
         os.close(self.slave)
 
 
-@unittest.skipIf(shutil.which("tmux") is None, "tmux is not installed")
 class Tmux(unittest.TestCase):
     """The screen as a person sees it in a UTF-8 terminal."""
 

@@ -100,7 +100,7 @@ class Installed(unittest.TestCase):
 
     def test_the_manual_pages_pass_mandoc_lint(self):
         if shutil.which("mandoc") is None:
-            self.skipTest("mandoc is not installed (tools/install-deps installs it)")
+            self.fail("mandoc is not installed (tools/install-deps installs it)")
         installed = sorted(glob.glob(os.path.join(self.prefix, "share", "man", "man*", "*.gz")))
         self.assertEqual([os.path.basename(p) for p in installed],
                          ["adresar-tool.1.gz", "adresar.1.gz", "adresar-helpers.3.gz"])
@@ -144,7 +144,7 @@ class DebianPackage(unittest.TestCase):
 
     def test_lintian_reports_no_error_and_no_warning(self):
         if shutil.which("lintian") is None:
-            self.skipTest("lintian is not installed (tools/install-deps installs it)")
+            self.fail("lintian is not installed (tools/install-deps installs it)")
         done = run(["lintian", DEB])
         told = [line for line in done.stdout.splitlines() if line[:2] in ("E:", "W:")]
         self.assertEqual(told, [])

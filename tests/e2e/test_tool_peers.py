@@ -73,7 +73,7 @@ class ReadersThatAreNotOurs(ToolTest):
 
     def need(self, program):
         if shutil.which(program) is None and not os.path.exists(program):
-            self.skipTest(f"{program} is not installed (tools/install-deps installs it)")
+            self.fail(f"{program} is not installed (tools/install-deps installs it)")
 
     def test_khard_reads_the_vdir(self):
         self.need("khard")
@@ -105,7 +105,7 @@ class ReadersThatAreNotOurs(ToolTest):
                  " [a.value.street + '|' + a.value.code for a in c.contents.get('adr', [])],"
                  " sep='/')\n")
         if subprocess.run([DEBIAN_PYTHON, "-c", "import vobject"]).returncode != 0:
-            self.skipTest("python3-vobject is not installed (tools/install-deps installs it)")
+            self.fail("python3-vobject is not installed (tools/install-deps installs it)")
         for fmt in ("vcard", "vcard4"):
             with self.subTest(format=fmt):
                 out_file = self.path(f"all.{fmt}.vcf")
