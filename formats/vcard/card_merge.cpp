@@ -44,7 +44,10 @@ std::vector<std::string> components(std::string_view value, std::size_t most) {
 std::string joined(const std::vector<std::string>& parts) {
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        out += (i == 0 ? "" : ";") + parts[i];
+        if (i > 0) {
+            out += ';';
+        }
+        out += parts[i];
         // A backslash that ended its component was a backslash: before a separator it would
         // escape it, so it is said as one.
         const std::size_t text_end = parts[i].find_last_not_of('\\');
@@ -145,8 +148,13 @@ class Edit {
         while (true) {
             const std::size_t end = parameter_end(rest);
             const std::string_view part = rest.substr(0, end);
+            // Appended piece by piece: GCC 12's -Wrestrict takes "" + std::string(...) for an
+            // overlap in a Release build.
             if (first || !names_encoding(part)) {
-                head += (first ? "" : ";") + std::string(part);
+                if (!first) {
+                    head += ';';
+                }
+                head += part;
             }
             first = false;
             if (end == std::string_view::npos) {
@@ -236,7 +244,10 @@ void merge_name(Edit& edit, const CardSources& s, const Contact& was, const Cont
         std::string shown;
         for (const std::size_t i : {3, 1, 2, 0, 4}) {
             if (!trimmed(n[i]).empty()) {
-                shown += (shown.empty() ? "" : " ") + n[i];
+                if (!shown.empty()) {
+                    shown += ' ';
+                }
+                shown += n[i];
             }
         }
         if (!shown.empty()) {
