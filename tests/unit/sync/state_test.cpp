@@ -56,12 +56,12 @@ TEST(SyncState, ADamagedFileIsRefused) {
         "adresar-tool sync 2\n" + good.substr(good.find('\n') + 1),  // another version
         [&] {
             std::string s = good;
-            s.replace(s.find("pair\t") + 5, 1, "g");
+            s[s.find("pair\t") + 5] = 'g';
             return s;
         }(),
         [&] {
             std::string s = good;
-            s.replace(s.rfind("end\t2"), 5, "end\t3");
+            s[s.rfind("end\t2") + 4] = '3';
             return s;
         }(),
         good + "pair\t0\n",  // after the end
