@@ -140,6 +140,14 @@ class AddEmail(ToolTest):
         self.assertEqual(len(entries(self.dat)), 1)
 
 
+def after(lines, start, address):
+    """True when the screen's last lines are the tool's line for that address and the mail
+    program's prompt."""
+    shown = [line for line in lines if line.strip()]
+    return (len(shown) >= 2 and "Press any key" in shown[-1] and shown[-2].startswith(start)
+            and address in shown[-2])
+
+
 class AsNeomuttRunsIt(unittest.TestCase):
     """neomutt on an mbox, the macro from the README pressed on each message."""
 
@@ -188,19 +196,18 @@ class AsNeomuttRunsIt(unittest.TestCase):
                               os.path.join(self.home, ".neomuttrc"), "-f", self.mbox])
         with Pane(command, self.home, timeout=30, size=(120, 40)) as pane:
             pane.wait_for(lambda lines: any("Pozdrav" in line for line in lines))
-            for n in range(len(senders)):
+            for n, (*_, address) in enumerate(senders):
+                # The piped command's output goes to the terminal's main screen, below what the
+                # earlier ones left there: each time its own line is awaited.
                 pane.keys("A")
-                pane.wait_for(lambda lines: any("Press any key" in line for line in lines))
-                shown = "\n".join(pane.screen())
-                self.assertIn("Přidáno: ", shown)
+                pane.wait_for(lambda lines: after(lines, "Přidáno: ", f"<{address}>"))
                 pane.keys("Enter")
                 pane.wait_for(lambda lines: not any("Press any key" in line for line in lines))
                 if n + 1 < len(senders):
                     pane.keys("j")
             # Pressed again on the last message: in the book already.
             pane.keys("A")
-            pane.wait_for(lambda lines: any("Press any key" in line for line in lines))
-            self.assertIn("Už v adresáři", "\n".join(pane.screen()))
+            pane.wait_for(lambda lines: after(lines, "Už v adresáři", f"<{senders[-1][4]}>"))
             pane.keys("Enter")
             pane.keys("q")
             self.assertEqual(pane.wait_exit(), 0)
