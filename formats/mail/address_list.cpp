@@ -54,8 +54,8 @@ bool same_ascii_letters(std::string_view a, std::string_view b) {
     return true;
 }
 
-// What reading an addr-spec came to: none where the text is no addr-spec before its "@" (it may
-// be a phrase), broken where it breaks after the "@" (no phrase holds an "@" either).
+// What reading a local-part@domain came to: none where the text is no such address before its "@"
+// (it may be a phrase), broken where it breaks after the "@" (no phrase holds an "@" either).
 enum class AddrSpec { found, none, broken };
 
 // The grammar read from left to right, a function a rule. Nothing recurses (groups do not nest,
@@ -266,7 +266,7 @@ class ListReader {
         return AddrSpec::found;
     }
 
-    // obs-route: "@a.cz,@b.cz:" before the addr-spec of an angle-addr, read and left out.
+    // obs-route: "@a.cz,@b.cz:" before the address of an angle-addr, read and left out.
     bool route() {
         for (;;) {
             if (!cfws(nullptr)) {
@@ -407,11 +407,11 @@ class ListReader {
         }
         const std::size_t start = i_;
         std::string address;
-        const AddrSpec spec = addr_spec(address);
-        if (spec == AddrSpec::broken) {
+        const AddrSpec result = addr_spec(address);
+        if (result == AddrSpec::broken) {
             return false;
         }
-        if (spec == AddrSpec::found) {
+        if (result == AddrSpec::found) {
             if (!cfws(&comments)) {
                 return false;
             }

@@ -11,9 +11,9 @@
 struct ListedAddress {
     std::string display;  // the display name, as UTF-8, tidied; empty when there is none
     std::string comment;  // the comments around the mailbox (not those inside its address), joined
-    // The addr-spec as written without CFWS: "local@domain", a quoted local part kept quoted, a
-    // domain literal kept as it is. Empty for a phrase that no address follows, as in the
-    // "Dvořák" of "Dvořák, Jiří <jd@firma.cz>", where the grammar reads an unquoted comma.
+    // The address (local-part@domain) as written without CFWS: "local@domain", a quoted local part
+    // kept quoted, a domain literal kept as it is. Empty for a phrase that no address follows, as
+    // in the "Dvořák" of "Dvořák, Jiří <jd@firma.cz>", where the grammar reads an unquoted comma.
     std::string address;
     std::size_t group = 0;  // 0 outside a group; n for a member of the list's n-th group
 };

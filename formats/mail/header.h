@@ -52,7 +52,7 @@ class FromFieldReader {
 
 struct MailSender {
     std::string name;     // the display name (or the old form's comment) as UTF-8; may be empty
-    std::string address;  // the addr-spec as written, without comments and white space
+    std::string address;  // local-part@domain as written, without comments and white space
 };
 
 // The sender a header names, as the reader took it. False with why (Czech) when there is no

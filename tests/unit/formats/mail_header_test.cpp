@@ -72,7 +72,7 @@ TEST(MailHeader, EachFormOfTheSender) {
         {"From: Jiří (Jirka) Dvořák <jd . novak (práce) @ (ČR) firma . cz>\n", "Jiří Dvořák",
          "jd.novak@firma.cz"},
         {"From: jd(x)@firma.cz\n", "", "jd@firma.cz"},
-        // The addr-spec as written
+        // The address (local-part@domain) as written
         {"From: \"jiri dvorak\"@firma.cz\n", "", "\"jiri dvorak\"@firma.cz"},
         {"From: \"jd\\\"x\"@firma.cz\n", "", "\"jd\\\"x\"@firma.cz"},
         {"From: jd@[192.0.2.1]\n", "", "jd@[192.0.2.1]"},
