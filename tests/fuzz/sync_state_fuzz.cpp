@@ -22,8 +22,8 @@ bool same(const SyncState& a, const SyncState& b) {
     for (std::size_t i = 0; i < a.pairs.size(); ++i) {
         const SyncPair& x = a.pairs[i];
         const SyncPair& y = b.pairs[i];
-        if (x.entry != y.entry || x.has_now != y.has_now || x.identity() != y.identity() ||
-            x.card != y.card || !(x.facts == y.facts) || x.uid != y.uid || x.file != y.file) {
+        if (!same_hashes(x, y) || x.identity() != y.identity() || a.uid(x) != b.uid(y) ||
+            a.file(x) != b.file(y)) {
             return false;
         }
     }
@@ -38,11 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string why;
     if (!read_state(bytes, state, why)) {
         check(!why.empty());
+        check(state.pairs.empty());
         return 0;
     }
     check(!state.folder.empty());
     for (const SyncPair& p : state.pairs) {
-        check(!p.file.empty());
+        check(!state.file(p).empty());
     }
     const std::string written = write_state(state);
     SyncState again;
