@@ -129,7 +129,7 @@ bool read_pair(const std::vector<std::string_view>& f, SyncPair& pair, std::stri
                std::string& file) {
     if (f.size() != 7 || f[0] != "pair" || !parse_hex(f[1], pair.entry) ||
         !parse_hex(f[3], pair.card) || !parse_hex(f[4], pair.facts.hash) || !unescape(f[5], uid) ||
-        !unescape(f[6], file) || file.empty()) {
+        !unescape(f[6], file) || !is_card_file_name(file)) {
         return false;
     }
     pair.has_now = f[2] != "-";
@@ -193,8 +193,9 @@ bool read_state(std::string_view bytes, SyncState& state, std::string& why) {
         } else if (number == 1) {
             ok = line == header;
         } else if (number == 2) {
+            // A path holds no NUL: the folder is one the sync can name to the system.
             ok = f.size() == 2 && f[0] == "folder" && unescape(f[1], state.folder) &&
-                 !state.folder.empty();
+                 !state.folder.empty() && state.folder.find('\0') == std::string::npos;
         } else if (f[0] == "end") {
             ok = f.size() == 2 && parse_count(f[1], count) && count == state.pairs.size();
             ended = true;
@@ -272,6 +273,11 @@ std::uint64_t bytes_hash(std::string_view bytes) {
     h *= 0xFF51AFD7ED558CCDULL;
     h ^= h >> 33;
     return h;
+}
+
+bool is_card_file_name(std::string_view name) {
+    return name.size() > 4 && name.front() != '.' && name.substr(name.size() - 4) == ".vcf" &&
+           name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
 std::string state_file_name(std::string_view folder) {

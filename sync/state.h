@@ -13,8 +13,9 @@
 // known by since an edit of the tool ("-" when none), CARD the hash of the card file's bytes,
 // FACTS the hash of what the file system said of the card then (CardFacts: its size, mtime in
 // nanoseconds and inode), so that an unchanged card need not be read again; the hashes are 16
-// hexadecimal digits. UID and FILE are escaped (\\, \t, \n, \r, \xHH). The last line counts
-// the pairs, so that a file cut short is never taken for a shorter state.
+// hexadecimal digits. UID and FILE are escaped (\\, \t, \n, \r, \xHH); FILE is the card's name
+// in the folder, one is_card_file_name takes, and the folder's path holds no NUL. The last line
+// counts the pairs, so that a file cut short is never taken for a shorter state.
 #pragma once
 
 #include <cstdint>
@@ -91,6 +92,11 @@ class StateWriter {
 
 // The state as its file holds it.
 std::string write_state(const SyncState& state);
+
+// True for a name the sync takes for a card file of its folder: ending in ".vcf", not hidden,
+// and a name, not a path. A state holds no other: a pair's file is put in place and removed in
+// the folder, never beside it.
+bool is_card_file_name(std::string_view name);
 
 // The name of the state of the folder at that absolute path, in the book's folder:
 // "adresar.sync-" and 16 hexadecimal digits.

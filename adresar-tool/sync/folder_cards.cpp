@@ -7,10 +7,6 @@ namespace {
 
 constexpr std::size_t most_card = std::size_t{32} << 20;  // a card with a large PHOTO
 
-bool is_card_name(const std::string& name) {
-    return name.size() > 4 && name[0] != '.' && name.compare(name.size() - 4, 4, ".vcf") == 0;
-}
-
 }  // namespace
 
 bool scan_folder(const std::string& folder, FolderCards& cards) {
@@ -22,7 +18,7 @@ bool scan_folder(const std::string& folder, FolderCards& cards) {
     bool fit = true;
     const platform::FileResult listed =
         platform::list_folder(folder.c_str(), [&](const std::string& name) {
-            if (!looked.ok || !fit || !is_card_name(name)) {
+            if (!looked.ok || !fit || !is_card_file_name(name)) {
                 return;
             }
             path.resize(stem);

@@ -5,7 +5,8 @@
 // - bytes refused give a reason, and no pairs;
 // - a state taken, written and read back, is the same state, and writing it again gives the
 //   same bytes: what the file says is all there is;
-// - a state taken has a folder and a file name for every pair.
+// - a state taken has a folder the system can be given, and for every pair a card's file name
+//   in it (no path that leads out of it).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(state.pairs.empty());
         return 0;
     }
-    check(!state.folder.empty());
+    check(!state.folder.empty() && state.folder.find('\0') == std::string::npos);
     for (const SyncPair& p : state.pairs) {
-        check(!state.file(p).empty());
+        check(is_card_file_name(state.file(p)));
     }
     const std::string written = write_state(state);
     SyncState again;

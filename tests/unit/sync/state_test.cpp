@@ -76,6 +76,25 @@ TEST(SyncState, ADamagedFileIsRefused) {
             return s;
         }(),
         good + "pair\t0\n",  // after the end
+        // What no sync writes: a folder no system call can name, a pair's card that is not a
+        // card of the folder, or lies outside it.
+        [&] {
+            std::string s = good;
+            s[s.find("folder\t") + 7] = '\0';
+            return s;
+        }(),
+        [&] {
+            std::string s = good.substr(0, good.find("bez-uid.vcf"));
+            s += "bez-uid.txt";
+            s += good.substr(good.find("bez-uid.vcf") + 11);
+            return s;
+        }(),
+        [&] {
+            std::string s = good.substr(0, good.find("bez-uid.vcf"));
+            s += "../bez-uid.vcf";
+            s += good.substr(good.find("bez-uid.vcf") + 11);
+            return s;
+        }(),
         // A card's facts as three numbers, not their hash.
         [&] {
             std::size_t facts = good.find("pair\t");
