@@ -4,6 +4,7 @@
 # make windows  cross-build the Windows executables and unit tests into build-windows/
 # make bench build, then run the rewrite benchmark (not part of make test)
 # make bench-tool  adresar-tool against abook: export, import, mutt query; a plot
+#            and its sync against vdirsyncer's (sync_bench.py, a plot of its own)
 # make build-types  build everything in every standard build type with GCC and with Clang
 # make install [PREFIX=/usr/local] [DESTDIR=...]  build and install both programs, the helper
 #            module (library, header, CMake and pkg-config files) and the manual pages
@@ -40,6 +41,7 @@ bench-tool: deps
 	  -DADRESAR_BENCH=OFF >/dev/null
 	@cmake --build $(ROOT)build-bench -j $(JOBS) --target adresar-tool
 	@python3 $(ROOT)bench/tool_bench.py --tool $(ROOT)build-bench/adresar-tool --out $(ROOT)bench/results
+	@python3 $(ROOT)bench/sync_bench.py --tool $(ROOT)build-bench/adresar-tool --out $(ROOT)bench/results
 
 .PHONY: bench
 bench: deps

@@ -1,39 +1,39 @@
 #include "sync/plan.h"
 
-#include <deque>
-#include <unordered_map>
+#include <algorithm>
 
 namespace {
 
 // The entries not yet paired, by their text hash, each hash's in slot order: identical entries
-// are paired in the order they stand, which the book keeps.
+// are paired in the order they stand, which the book keeps. The slots sorted by hash: a book has
+// tens of thousands of entries, and a table of lists would hold many times their hashes.
 class FreeEntries {
   public:
-    explicit FreeEntries(const std::vector<std::uint64_t>& entries) {
+    explicit FreeEntries(const std::vector<std::uint64_t>& entries)
+        : hashes_(entries), by_hash_(entries.size()), taken_(entries.size(), false) {
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            by_hash_[entries[i]].push_back(static_cast<int>(i));
+            by_hash_[i] = static_cast<std::uint32_t>(i);
         }
+        std::stable_sort(by_hash_.begin(), by_hash_.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return hashes_[a] < hashes_[b]; });
     }
     int take(std::uint64_t hash) {
-        const auto it = by_hash_.find(hash);
-        if (it == by_hash_.end() || it->second.empty()) {
-            return -1;
-        }
-        const int entry = it->second.front();
-        it->second.pop_front();
-        return entry;
-    }
-    // The ones left, in slot order.
-    std::vector<int> left(std::size_t count) const {
-        std::vector<bool> free(count, false);
-        for (const auto& [hash, list] : by_hash_) {
-            for (const int i : list) {
-                free[static_cast<std::size_t>(i)] = true;
+        auto it =
+            std::lower_bound(by_hash_.begin(), by_hash_.end(), hash,
+                             [&](std::uint32_t i, std::uint64_t h) { return hashes_[i] < h; });
+        for (; it != by_hash_.end() && hashes_[*it] == hash; ++it) {
+            if (!taken_[*it]) {
+                taken_[*it] = true;
+                return static_cast<int>(*it);
             }
         }
+        return -1;
+    }
+    // The ones left, in slot order.
+    std::vector<int> left() const {
         std::vector<int> out;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (free[i]) {
+        for (std::size_t i = 0; i < taken_.size(); ++i) {
+            if (!taken_[i]) {
                 out.push_back(static_cast<int>(i));
             }
         }
@@ -41,15 +41,40 @@ class FreeEntries {
     }
 
   private:
-    std::unordered_map<std::uint64_t, std::deque<int>> by_hash_;
+    const std::vector<std::uint64_t>& hashes_;
+    std::vector<std::uint32_t> by_hash_;
+    std::vector<bool> taken_;
+};
+
+// Some of the folder's cards, found by a name (the file's, or the UID) that name gives for a
+// card's number: their numbers sorted by it, the first of a name found.
+template <typename Name>
+class CardsByName {
+  public:
+    CardsByName(std::vector<std::uint32_t> cards, Name name)
+        : cards_(std::move(cards)), name_(std::move(name)) {
+        std::stable_sort(cards_.begin(), cards_.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return name_(a) < name_(b); });
+    }
+    // The card of that name, or -1.
+    int find(std::string_view name) const {
+        const auto it = std::lower_bound(
+            cards_.begin(), cards_.end(), name,
+            [&](std::uint32_t card, std::string_view n) { return name_(card) < n; });
+        return it != cards_.end() && name_(*it) == name ? static_cast<int>(*it) : -1;
+    }
+
+  private:
+    std::vector<std::uint32_t> cards_;
+    Name name_;
 };
 
 enum class Side { unchanged, changed, gone };
 
-void load(FolderCard& card, const CardLoader& loader) {
-    if (!card.loaded) {
-        loader(card);
-        card.loaded = true;
+void load(FolderCards& cards, std::size_t i, const CardLoader& loader) {
+    if (!cards[i].loaded) {
+        loader(cards[i], cards.file(i));
+        cards[i].loaded = true;
     }
 }
 
@@ -68,54 +93,62 @@ void find_entries(const SyncState& state, FreeEntries& free, std::vector<Planned
 }
 
 // Pairs each old pair with its card: by its file name, or by its UID in another file.
-void find_cards(const SyncState& state, std::vector<FolderCard>& cards, const CardLoader& loader,
+void find_cards(const SyncState& state, FolderCards& cards, const CardLoader& loader,
                 std::vector<PlannedPair>& pairs, std::vector<bool>& card_used) {
-    std::unordered_map<std::string, int> by_file;
+    std::vector<std::uint32_t> all(cards.size());
     for (std::size_t i = 0; i < cards.size(); ++i) {
-        by_file.emplace(cards[i].file, static_cast<int>(i));
+        all[i] = static_cast<std::uint32_t>(i);
     }
+    const CardsByName by_file(std::move(all), [&](std::uint32_t i) { return cards.file(i); });
     for (PlannedPair& p : pairs) {
-        const auto it = by_file.find(state.pairs[static_cast<std::size_t>(p.old)].file);
-        if (it != by_file.end() && !card_used[static_cast<std::size_t>(it->second)]) {
-            p.card = it->second;
-            card_used[static_cast<std::size_t>(it->second)] = true;
+        const int card = by_file.find(state.file(state.pairs[static_cast<std::size_t>(p.old)]));
+        if (card >= 0 && !card_used[static_cast<std::size_t>(card)]) {
+            p.card = card;
+            card_used[static_cast<std::size_t>(card)] = true;
         }
     }
-    std::unordered_map<std::string, int> free_by_uid;
+    // The cards no pair has by its file are read: a card moved to another file keeps its UID.
+    std::vector<std::uint32_t> unused;
     for (std::size_t i = 0; i < cards.size(); ++i) {
         if (!card_used[i]) {
-            load(cards[i], loader);
-            if (cards[i].readable && !cards[i].uid.empty()) {
-                free_by_uid.emplace(cards[i].uid, static_cast<int>(i));
+            load(cards, i, loader);
+            if (cards[i].readable && !cards[i].uid().empty()) {
+                unused.push_back(static_cast<std::uint32_t>(i));
             }
         }
     }
+    if (unused.empty()) {
+        return;
+    }
+    const CardsByName by_uid(std::move(unused), [&](std::uint32_t i) { return cards[i].uid(); });
     for (PlannedPair& p : pairs) {
-        const SyncPair& old = state.pairs[static_cast<std::size_t>(p.old)];
-        if (p.card >= 0 || old.uid.empty()) {
+        const std::string_view uid = state.uid(state.pairs[static_cast<std::size_t>(p.old)]);
+        if (p.card >= 0 || uid.empty()) {
             continue;
         }
-        const auto it = free_by_uid.find(old.uid);
-        if (it != free_by_uid.end() && !card_used[static_cast<std::size_t>(it->second)]) {
-            p.card = it->second;
-            card_used[static_cast<std::size_t>(it->second)] = true;
+        const int card = by_uid.find(uid);
+        if (card >= 0 && !card_used[static_cast<std::size_t>(card)]) {
+            p.card = card;
+            card_used[static_cast<std::size_t>(card)] = true;
         }
     }
 }
 
-Side card_side(const SyncPair& old, FolderCard* card, const CardLoader& loader, bool& skipped) {
-    if (card == nullptr) {
+Side card_side(const SyncPair& old, FolderCards& cards, int card, const CardLoader& loader,
+               bool& skipped) {
+    if (card < 0) {
         return Side::gone;
     }
-    if (card->facts == old.facts && !card->loaded) {
+    const auto i = static_cast<std::size_t>(card);
+    if (cards[i].facts == old.facts && !cards[i].loaded) {
         return Side::unchanged;  // the file system says so: the card is not read
     }
-    load(*card, loader);
-    if (!card->readable) {
+    load(cards, i, loader);
+    if (!cards[i].readable) {
         skipped = true;
         return Side::unchanged;
     }
-    return card->content == old.card ? Side::unchanged : Side::changed;
+    return cards[i].content == old.card ? Side::unchanged : Side::changed;
 }
 
 // The decision for an old pair, from what each side did since the last sync.
@@ -153,7 +186,7 @@ void decide(PlannedPair& p, Side book, Side folder, std::uint64_t entry_hash,
 }  // namespace
 
 Plan plan_sync(const SyncState& state, const std::vector<std::uint64_t>& entries,
-               std::vector<FolderCard>& cards, const CardLoader& loader, Prefer prefer,
+               FolderCards& cards, const CardLoader& loader, Prefer prefer,
                const WrittenCards& written) {
     Plan plan;
     std::vector<PlannedPair> pairs(state.pairs.size());
@@ -162,12 +195,15 @@ Plan plan_sync(const SyncState& state, const std::vector<std::uint64_t>& entries
     find_entries(state, free, pairs);
     find_cards(state, cards, loader, pairs, card_used);
 
+    // The old pairs decided in place, those deleted on both sides dropped: a book's worth of
+    // them is held once.
+    std::size_t kept = 0;
     for (PlannedPair& p : pairs) {
         const SyncPair& old = state.pairs[static_cast<std::size_t>(p.old)];
-        FolderCard* card = p.card >= 0 ? &cards[static_cast<std::size_t>(p.card)] : nullptr;
-        const Side folder = card_side(old, card, loader, p.skipped);
+        const Side folder = card_side(old, cards, p.card, loader, p.skipped);
+        const FolderCard* card = p.card >= 0 ? &cards[static_cast<std::size_t>(p.card)] : nullptr;
         if (p.skipped) {
-            plan.pairs.push_back(p);  // kept as the last sync left it
+            pairs[kept++] = p;  // kept as the last sync left it
             continue;
         }
         // An entry gone, its card there: an entry with the card's texts is that entry (written
@@ -184,8 +220,10 @@ Plan plan_sync(const SyncState& state, const std::vector<std::uint64_t>& entries
         }
         decide(p, book, folder, p.entry >= 0 ? entries[static_cast<std::size_t>(p.entry)] : 0, card,
                prefer, written);
-        plan.pairs.push_back(p);
+        pairs[kept++] = p;
     }
+    pairs.resize(kept);
+    plan.pairs = std::move(pairs);
 
     // What is new on either side: a card equal to an entry is that entry's, the rest is new on
     // the other side.
@@ -194,7 +232,7 @@ Plan plan_sync(const SyncState& state, const std::vector<std::uint64_t>& entries
         if (card_used[i]) {
             continue;
         }
-        load(cards[i], loader);
+        load(cards, i, loader);
         if (!cards[i].readable) {
             plan.unreadable.push_back(static_cast<int>(i));
             continue;
@@ -209,7 +247,7 @@ Plan plan_sync(const SyncState& state, const std::vector<std::uint64_t>& entries
             plan.pairs.push_back(p);
         }
     }
-    for (const int entry : free.left(entries.size())) {
+    for (const int entry : free.left()) {
         PlannedPair p;
         p.entry = entry;
         p.folder = FolderAction::create;
@@ -223,4 +261,14 @@ Plan plan_sync(const SyncState& state, const std::vector<std::uint64_t>& entries
         plan.pairs.push_back(p);
     }
     return plan;
+}
+
+bool FolderCards::add(std::string_view file, CardFacts facts) {
+    FolderCard card;
+    if (!names_.add(file, card.file)) {
+        return false;
+    }
+    card.facts = facts;
+    cards_.push_back(std::move(card));
+    return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -12,31 +13,54 @@
 
 #include "sync/state.h"
 
+// What reading a card said beyond its hashes: its UID, or why it cannot be taken. Made only for
+// the cards that were read and said either: most cards of a folder are never read.
+struct CardReading {
+    std::string uid;
+    std::string problem;  // Czech
+};
+
 // A card file of the folder, and what was learnt of it when it had to be read.
 struct FolderCard {
-    std::string file;
+    NamePlace file;  // in the names of the FolderCards that hold it
     CardFacts facts;
-    bool loaded = false;
-    bool readable = false;      // one card the book can take
-    std::string problem;        // why it is not (Czech), when loaded and not readable
     std::uint64_t content = 0;  // the hash of its bytes
     std::uint64_t mapped = 0;   // the text hash of the entry it gives
-    std::string uid;
+    bool loaded = false;
+    bool readable = false;  // one card the book can take
+    std::unique_ptr<CardReading> reading;
+    std::string_view uid() const { return reading ? std::string_view(reading->uid) : ""; }
+    std::string_view problem() const { return reading ? std::string_view(reading->problem) : ""; }
+};
+
+// The folder's card files, their names kept in one text.
+class FolderCards {
+  public:
+    // False when the names do not fit.
+    bool add(std::string_view file, CardFacts facts);
+    std::size_t size() const { return cards_.size(); }
+    FolderCard& operator[](std::size_t i) { return cards_[i]; }
+    const FolderCard& operator[](std::size_t i) const { return cards_[i]; }
+    std::string_view file(std::size_t i) const { return names_[cards_[i].file]; }
+
+  private:
+    std::vector<FolderCard> cards_;
+    NameText names_;
 };
 
 // Reads a card, filling in what FolderCard holds beyond its name and facts.
-using CardLoader = std::function<void(FolderCard& card)>;
+using CardLoader = std::function<void(FolderCard& card, std::string_view file)>;
 
 enum class Prefer { none, book, folder };
 
-enum class BookAction {
+enum class BookAction : std::uint8_t {
     none,
     take_card,  // the entry takes the card's texts, in its own slot
     remove,     // the entry is deleted
     from_card,  // a new entry from the card (appended)
 };
 
-enum class FolderAction {
+enum class FolderAction : std::uint8_t {
     none,
     merge,   // the card is updated with the entry's texts (only what the book keeps)
     again,   // the card was removed: it is written again from the entry, same file and UID
@@ -70,5 +94,5 @@ using WrittenCards = std::set<std::pair<std::uint64_t, std::uint64_t>>;
 // entries: the text hash of each entry of the book in slot order (the first is slot 1).
 // cards: the folder's card files; those the plan needs to look into are loaded through load.
 Plan plan_sync(const SyncState& state, const std::vector<std::uint64_t>& entries,
-               std::vector<FolderCard>& cards, const CardLoader& load, Prefer prefer,
+               FolderCards& cards, const CardLoader& load, Prefer prefer,
                const WrittenCards& written = {});

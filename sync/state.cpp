@@ -31,29 +31,17 @@ bool parse_hex(std::string_view text, std::uint64_t& value) {
     return true;
 }
 
-template <typename Number>
-bool parse_decimal(std::string_view text, Number& value) {
-    bool negative = !text.empty() && text.front() == '-';
-    if (negative) {
-        text.remove_prefix(1);
+// A count of pairs, in decimal digits.
+bool parse_count(std::string_view text, std::size_t& value) {
+    if (text.empty() || text.size() > 9) {
+        return false;  // a state has far fewer pairs than a billion
     }
-    if (text.empty() || text.size() > 19) {
-        return false;
-    }
-    std::uint64_t n = 0;
+    value = 0;
     for (const char ch : text) {
         if (ch < '0' || ch > '9') {
             return false;
         }
-        n = n * 10 + static_cast<std::uint64_t>(ch - '0');
-    }
-    if constexpr (std::is_signed_v<Number>) {
-        value = negative ? -static_cast<Number>(n) : static_cast<Number>(n);
-    } else {
-        if (negative) {
-            return false;
-        }
-        value = static_cast<Number>(n);
+        value = value * 10 + static_cast<std::size_t>(ch - '0');
     }
     return true;
 }
@@ -136,11 +124,12 @@ std::vector<std::string_view> fields_of(std::string_view line) {
     }
 }
 
-bool read_pair(const std::vector<std::string_view>& f, SyncPair& pair) {
-    if (f.size() != 9 || f[0] != "pair" || !parse_hex(f[1], pair.entry) ||
-        !parse_hex(f[3], pair.card) || !parse_decimal(f[4], pair.facts.size) ||
-        !parse_decimal(f[5], pair.facts.mtime_ns) || !parse_decimal(f[6], pair.facts.inode) ||
-        !unescape(f[7], pair.uid) || !unescape(f[8], pair.file) || pair.file.empty()) {
+// A pair's line, its names unescaped into uid and file.
+bool read_pair(const std::vector<std::string_view>& f, SyncPair& pair, std::string& uid,
+               std::string& file) {
+    if (f.size() != 7 || f[0] != "pair" || !parse_hex(f[1], pair.entry) ||
+        !parse_hex(f[3], pair.card) || !parse_hex(f[4], pair.facts.hash) || !unescape(f[5], uid) ||
+        !unescape(f[6], file) || !is_card_file_name(file)) {
         return false;
     }
     pair.has_now = f[2] != "-";
@@ -148,6 +137,39 @@ bool read_pair(const std::vector<std::string_view>& f, SyncPair& pair) {
 }
 
 }  // namespace
+
+CardFacts CardFacts::of(std::uint64_t size, std::int64_t mtime_ns, std::uint64_t inode) {
+    // Each number mixed in whole (splitmix64's steps), so that no two facts a file system gives
+    // in practice share a hash.
+    std::uint64_t h = 0x9E3779B97F4A7C15ULL;
+    for (const std::uint64_t word : {size, static_cast<std::uint64_t>(mtime_ns), inode}) {
+        h = (h ^ word) * 0xBF58476D1CE4E5B9ULL;
+        h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
+        h ^= h >> 31;
+    }
+    return CardFacts{h};
+}
+
+bool same_hashes(const SyncPair& a, const SyncPair& b) {
+    return a.entry == b.entry && a.has_now == b.has_now && (!a.has_now || a.now == b.now) &&
+           a.card == b.card && a.facts == b.facts;
+}
+
+bool SyncState::add(SyncPair pair, std::string_view uid, std::string_view file) {
+    if (!names_.add(file, pair.file)) {
+        return false;
+    }
+    // A UID that is the file's name without ".vcf", as the sync's own cards have it, is read
+    // from the file's name rather than kept twice.
+    if (file.size() > 4 && file.substr(file.size() - 4) == ".vcf" &&
+        uid == file.substr(0, file.size() - 4)) {
+        pair.uid = {pair.file.at, pair.file.size - 4};
+    } else if (!names_.add(uid, pair.uid)) {
+        return false;
+    }
+    pairs.push_back(pair);
+    return true;
+}
 
 bool read_state(std::string_view bytes, SyncState& state, std::string& why) {
     state = SyncState{};
@@ -157,6 +179,7 @@ bool read_state(std::string_view bytes, SyncState& state, std::string& why) {
         const std::size_t end = bytes.find('\n');
         if (end == std::string_view::npos) {
             why = "řádek " + std::to_string(number + 1) + " nemá konec";
+            state = SyncState{};
             return false;
         }
         const std::string_view line = bytes.substr(0, end);
@@ -170,43 +193,73 @@ bool read_state(std::string_view bytes, SyncState& state, std::string& why) {
         } else if (number == 1) {
             ok = line == header;
         } else if (number == 2) {
+            // A path holds no NUL: the folder is one the sync can name to the system.
             ok = f.size() == 2 && f[0] == "folder" && unescape(f[1], state.folder) &&
-                 !state.folder.empty();
+                 !state.folder.empty() && state.folder.find('\0') == std::string::npos;
         } else if (f[0] == "end") {
-            ok = f.size() == 2 && parse_decimal(f[1], count) && count == state.pairs.size();
+            ok = f.size() == 2 && parse_count(f[1], count) && count == state.pairs.size();
             ended = true;
         } else {
             SyncPair pair;
-            ok = read_pair(f, pair);
-            state.pairs.push_back(std::move(pair));
+            std::string uid;
+            std::string file;
+            ok = read_pair(f, pair, uid, file) && state.add(pair, uid, file);
         }
         if (!ok) {
             why = "řádek " + std::to_string(number) + " je poškozený";
+            state = SyncState{};
             return false;
         }
     }
     if (!ended) {
         why = "soubor nemá závěrečný řádek (je zkrácený)";
+        state = SyncState{};
         return false;
     }
     return true;
 }
 
+StateWriter::StateWriter(std::string_view folder, std::function<void(std::string_view)> sink)
+    : sink_(std::move(sink)), line_(header) {
+    line_ += "\nfolder\t";
+    escape_into(line_, folder);
+    line_ += '\n';
+    sink_(line_);
+}
+
+void StateWriter::add(const SyncPair& p, std::string_view uid, std::string_view file) {
+    // Piece by piece: GCC 12 takes a chain of + for overlapping copies (-Wrestrict).
+    line_ = "pair\t";
+    line_ += hex(p.entry);
+    line_ += '\t';
+    line_ += p.has_now ? hex(p.now) : "-";
+    line_ += '\t';
+    line_ += hex(p.card);
+    line_ += '\t';
+    line_ += hex(p.facts.hash);
+    line_ += '\t';
+    escape_into(line_, uid);
+    line_ += '\t';
+    escape_into(line_, file);
+    line_ += '\n';
+    sink_(line_);
+    ++count_;
+}
+
+void StateWriter::end() {
+    line_ = "end\t";
+    line_ += std::to_string(count_);
+    line_ += '\n';
+    sink_(line_);
+}
+
 std::string write_state(const SyncState& state) {
-    std::string out(header);
-    out += "\nfolder\t";
-    escape_into(out, state.folder);
-    out += '\n';
+    std::string out;
+    StateWriter writer(state.folder, [&out](std::string_view piece) { out += piece; });
     for (const SyncPair& p : state.pairs) {
-        out += "pair\t" + hex(p.entry) + "\t" + (p.has_now ? hex(p.now) : "-") + "\t" +
-               hex(p.card) + "\t" + std::to_string(p.facts.size) + "\t" +
-               std::to_string(p.facts.mtime_ns) + "\t" + std::to_string(p.facts.inode) + "\t";
-        escape_into(out, p.uid);
-        out += '\t';
-        escape_into(out, p.file);
-        out += '\n';
+        writer.add(state, p);
     }
-    out += "end\t" + std::to_string(state.pairs.size()) + "\n";
+    writer.end();
     return out;
 }
 
@@ -220,6 +273,11 @@ std::uint64_t bytes_hash(std::string_view bytes) {
     h *= 0xFF51AFD7ED558CCDULL;
     h ^= h >> 33;
     return h;
+}
+
+bool is_card_file_name(std::string_view name) {
+    return name.size() > 4 && name.front() != '.' && name.substr(name.size() - 4) == ".vcf" &&
+           name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
 std::string state_file_name(std::string_view folder) {

@@ -7,50 +7,51 @@ namespace {
 
 constexpr std::size_t most_card = std::size_t{32} << 20;  // a card with a large PHOTO
 
-bool is_card_name(const std::string& name) {
-    return name.size() > 4 && name[0] != '.' && name.compare(name.size() - 4, 4, ".vcf") == 0;
-}
-
 }  // namespace
 
-bool scan_folder(const std::string& folder, std::vector<FolderCard>& cards) {
-    cards.clear();
-    std::vector<std::string> names;
+bool scan_folder(const std::string& folder, FolderCards& cards) {
+    cards = FolderCards{};
+    // Each card's facts as it is listed: the names are not held apart on the way.
+    std::string path = folder + "/";
+    const std::size_t stem = path.size();
+    platform::FileResult looked = platform::file_ok();
+    bool fit = true;
     const platform::FileResult listed =
         platform::list_folder(folder.c_str(), [&](const std::string& name) {
-            if (is_card_name(name)) {
-                names.push_back(name);
+            if (!looked.ok || !fit || !is_card_file_name(name)) {
+                return;
+            }
+            path.resize(stem);
+            path += name;
+            platform::FileFacts facts;
+            looked = platform::file_facts(path.c_str(), facts);
+            if (looked.ok && facts.exists && facts.regular) {  // not gone, not a folder
+                fit = cards.add(name, CardFacts::of(static_cast<std::uint64_t>(facts.size),
+                                                    facts.mtime_ns, facts.inode));
             }
         });
     if (!listed.ok) {
         tell("nelze číst složku " + listed.path + ": " + listed.reason);
         return false;
     }
-    cards.reserve(names.size());
-    for (std::string& name : names) {
-        platform::FileFacts facts;
-        const platform::FileResult looked =
-            platform::file_facts((folder + "/" + name).c_str(), facts);
-        if (!looked.ok) {
-            tell("nelze zjistit údaje o " + looked.path + ": " + looked.reason);
-            return false;
-        }
-        if (!facts.exists || !facts.regular) {
-            continue;  // gone meanwhile, or a folder named like a card
-        }
-        FolderCard card;
-        card.file = std::move(name);
-        card.facts = {static_cast<std::uint64_t>(facts.size), facts.mtime_ns, facts.inode};
-        cards.push_back(std::move(card));
+    if (!looked.ok) {
+        tell("nelze zjistit údaje o " + looked.path + ": " + looked.reason);
+        return false;
+    }
+    if (!fit) {
+        tell("složka " + folder + " má příliš mnoho karet");
+        return false;
     }
     return true;
 }
 
-bool read_folder_card(const std::string& folder, const std::string& file, std::string& bytes,
+bool read_folder_card(const std::string& folder, std::string_view file, std::string& bytes,
                       ReadCard& card, std::string& why) {
+    std::string path = folder + "/";
+    path += file;
     bool too_big = false;
     const platform::FileResult read =
-        platform::read_small_file((folder + "/" + file).c_str(), most_card, bytes, too_big);
+        platform::read_small_file(path.c_str(), most_card, bytes, too_big);
     if (!read.ok) {
         why = "nelze číst: " + read.reason;
         return false;
@@ -62,13 +63,16 @@ bool read_folder_card(const std::string& folder, const std::string& file, std::s
     return read_card(bytes, card, why);
 }
 
-void load_folder_card(const std::string& folder, FolderCard& card) {
+void load_folder_card(const std::string& folder, FolderCard& card, std::string_view file) {
     std::string bytes;
     ReadCard read;
-    card.readable = read_folder_card(folder, card.file, bytes, read, card.problem);
+    std::string problem;
+    card.readable = read_folder_card(folder, file, bytes, read, problem);
     card.content = bytes_hash(bytes);
     if (card.readable) {
         card.mapped = text_hash(read.record);
-        card.uid = read.uid;
+    }
+    if (!problem.empty() || !read.uid.empty()) {
+        card.reading = std::make_unique<CardReading>(CardReading{read.uid, problem});
     }
 }

@@ -53,7 +53,7 @@ struct Work {
     SyncState state;
     std::vector<std::uint64_t> hashes;  // the book's entries, slot 1 first
     std::uint64_t fingerprint = 0;
-    std::vector<FolderCard> cards;
+    FolderCards cards;
     Plan plan;
     Tally tally;
     std::map<int, polozka> entries;  // the entries the changes need: entry index -> record
@@ -68,6 +68,7 @@ struct Work {
     // The folder's changes.
     std::map<int, std::pair<std::string, std::string>> written;  // planned pair -> file, bytes
     std::map<int, std::string> new_uid;
+    std::map<int, CardFacts> written_facts;  // planned pair -> the card's, once it is in place
     std::vector<std::string> removed;
 };
 
@@ -86,9 +87,10 @@ bool read_book(Work& w) {
 
 std::string card_file(const Work& w, const PlannedPair& p) {
     if (p.card >= 0) {
-        return w.cards[static_cast<std::size_t>(p.card)].file;
+        return std::string(w.cards.file(static_cast<std::size_t>(p.card)));
     }
-    return p.old >= 0 ? w.state.pairs[static_cast<std::size_t>(p.old)].file : "";
+    return p.old >= 0 ? std::string(w.state.file(w.state.pairs[static_cast<std::size_t>(p.old)]))
+                      : "";
 }
 
 bool read_card_of(const Work& w, const PlannedPair& p, std::string& bytes, ReadCard& card) {
@@ -233,8 +235,9 @@ bool plan_folder(Work& w, int i, const PlannedPair& p) {
         std::string file;
         if (p.folder == FolderAction::again) {
             const SyncPair& old = w.state.pairs[static_cast<std::size_t>(p.old)];
-            uid = old.uid.empty() ? entry_uid(text_hash(entry), 1) : old.uid;
-            file = old.file;
+            uid = w.state.uid(old).empty() ? entry_uid(text_hash(entry), 1)
+                                           : std::string(w.state.uid(old));
+            file = w.state.file(old);
             tell("karta " + file + " byla ve složce smazána, ale " + entry_label(w, p.entry) +
                  " se v adresáři mezitím změnila: karta se zapíše znovu");
         } else {
@@ -255,12 +258,16 @@ bool plan_folder(Work& w, int i, const PlannedPair& p) {
 
 // UIDs for new cards, distinct from every file of the folder and from each other.
 void give_new_uids(Work& w) {
-    std::set<std::string> taken;
-    for (const FolderCard& c : w.cards) {
-        taken.insert(c.file);
+    if (std::none_of(w.plan.pairs.begin(), w.plan.pairs.end(),
+                     [](const PlannedPair& p) { return p.folder == FolderAction::create; })) {
+        return;  // the names are not gathered for nothing
+    }
+    std::set<std::string, std::less<>> taken;
+    for (std::size_t i = 0; i < w.cards.size(); ++i) {
+        taken.emplace(w.cards.file(i));
     }
     for (const SyncPair& p : w.state.pairs) {
-        taken.insert(p.file);
+        taken.emplace(w.state.file(p));
     }
     for (std::size_t i = 0; i < w.plan.pairs.size(); ++i) {
         const PlannedPair& p = w.plan.pairs[i];
@@ -282,8 +289,8 @@ bool plan_changes(Work& w) {
     for (std::size_t i = 0; i < w.plan.pairs.size(); ++i) {
         const PlannedPair& p = w.plan.pairs[i];
         if (p.skipped) {
-            const FolderCard& card = w.cards[static_cast<std::size_t>(p.card)];
-            tell("karta " + card.file + " nejde přečíst (" + card.problem + "), vynechána");
+            tell("karta " + card_file(w, p) + " nejde přečíst (" +
+                 std::string(w.cards[static_cast<std::size_t>(p.card)].problem()) + "), vynechána");
             ++w.tally.unsettled;
             continue;
         }
@@ -300,8 +307,9 @@ bool plan_changes(Work& w) {
         }
     }
     for (const int card : w.plan.unreadable) {
-        const FolderCard& c = w.cards[static_cast<std::size_t>(card)];
-        tell("karta " + c.file + " nejde přečíst (" + c.problem + "), vynechána");
+        const auto c = static_cast<std::size_t>(card);
+        tell("karta " + std::string(w.cards.file(c)) + " nejde přečíst (" +
+             std::string(w.cards[c].problem()) + "), vynechána");
         ++w.tally.unsettled;
     }
     return true;
@@ -362,43 +370,52 @@ bool removed_and_renamed(Work& w, platform::FolderWriter& writer) {
 CardFacts facts_of(const Work& w, const std::string& file) {
     platform::FileFacts f;
     (void)platform::file_facts((w.folder + "/" + file).c_str(), f);
-    return {static_cast<std::uint64_t>(f.size), f.mtime_ns, f.inode};
+    return CardFacts::of(static_cast<std::uint64_t>(f.size), f.mtime_ns, f.inode);
 }
 
-// The pair as the sync leaves it.
-SyncPair pair_after(const Work& w, int i) {
+// A pair as the sync leaves it, handed on to be compared or written at once: its names are views
+// into what the work holds, and it is never kept.
+struct PairAfter {
+    SyncPair pair;  // its places mean nothing here: the names are beside it
+    std::string_view uid;
+    std::string_view file;
+};
+
+PairAfter pair_after(const Work& w, int i) {
     const PlannedPair& p = w.plan.pairs[static_cast<std::size_t>(i)];
     const SyncPair* old = p.old >= 0 ? &w.state.pairs[static_cast<std::size_t>(p.old)] : nullptr;
     if (p.skipped || p.conflict) {
-        return *old;  // as the last sync left it, until it is settled
+        return {*old, w.state.uid(*old), w.state.file(*old)};  // as the last sync left it
     }
-    SyncPair s;
+    PairAfter s;
     const auto texts = w.texts_after.find(i);
-    s.entry =
+    s.pair.entry =
         texts != w.texts_after.end() ? texts->second : w.hashes[static_cast<std::size_t>(p.entry)];
     const auto written = w.written.find(i);
-    const FolderCard* card = p.card >= 0 ? &w.cards[static_cast<std::size_t>(p.card)] : nullptr;
+    const auto c = static_cast<std::size_t>(p.card);
+    const FolderCard* card = p.card >= 0 ? &w.cards[c] : nullptr;
     if (written != w.written.end()) {
         s.file = written->second.first;
-        s.card = bytes_hash(written->second.second);
-        s.facts = facts_of(w, s.file);
+        s.pair.card = bytes_hash(written->second.second);
+        s.pair.facts = w.written_facts.at(i);
         const auto uid = w.new_uid.find(i);
-        s.uid = uid != w.new_uid.end()            ? uid->second
-                : card != nullptr && card->loaded ? card->uid
-                : old != nullptr                  ? old->uid
-                                                  : "";
+        s.uid = uid != w.new_uid.end()            ? std::string_view(uid->second)
+                : card != nullptr && card->loaded ? card->uid()
+                : old != nullptr                  ? w.state.uid(*old)
+                                                  : std::string_view();
     } else {
-        s.file = card->file;
-        s.card = card->loaded ? card->content : old->card;
-        s.facts = card->facts;
-        s.uid = card->loaded ? card->uid : old->uid;
+        s.file = w.cards.file(c);
+        s.pair.card = card->loaded ? card->content : old->card;
+        s.pair.facts = card->facts;
+        s.uid = card->loaded ? card->uid() : w.state.uid(*old);
     }
     return s;
 }
 
-SyncState state_after(const Work& w) {
-    SyncState next;
-    next.folder = w.folder;
+// Each pair as the sync leaves it, in the book's slot order after the rewrite: the entries
+// kept, then those added, then the pairs of no entry that stay as they were (a card that cannot
+// be read).
+void each_pair_after(const Work& w, const std::function<void(const PairAfter&)>& each) {
     std::vector<int> pair_of(w.hashes.size(), -1);
     for (std::size_t i = 0; i < w.plan.pairs.size(); ++i) {
         const PlannedPair& p = w.plan.pairs[i];
@@ -406,24 +423,43 @@ SyncState state_after(const Work& w) {
             pair_of[static_cast<std::size_t>(p.entry)] = static_cast<int>(i);
         }
     }
-    // In the book's slot order after the rewrite: the entries kept, then those added.
     for (const int i : pair_of) {
-        const PlannedPair& p = w.plan.pairs[static_cast<std::size_t>(i)];
-        if (i >= 0 && p.book != BookAction::remove) {
-            next.pairs.push_back(pair_after(w, i));
+        if (i >= 0 && w.plan.pairs[static_cast<std::size_t>(i)].book != BookAction::remove) {
+            each(pair_after(w, i));
         }
     }
     for (const int i : w.added_for) {
-        next.pairs.push_back(pair_after(w, i));
+        each(pair_after(w, i));
     }
-    // Pairs of no entry that stay as they were: a card that cannot be read.
     for (std::size_t i = 0; i < w.plan.pairs.size(); ++i) {
         const PlannedPair& p = w.plan.pairs[i];
         if (p.entry < 0 && p.skipped) {
-            next.pairs.push_back(pair_after(w, static_cast<int>(i)));
+            each(pair_after(w, static_cast<int>(i)));
         }
     }
-    return next;
+}
+
+// The state the sync leaves, written unless it is the one that was there. Compared and written
+// a pair at a time: the next state is never held beside the last one.
+bool write_next_state(const Work& w, bool state_found) {
+    std::size_t count = 0;
+    bool same = state_found;
+    each_pair_after(w, [&](const PairAfter& p) {
+        if (same && count < w.state.pairs.size()) {
+            const SyncPair& old = w.state.pairs[count];
+            same = same_hashes(p.pair, old) && p.uid == w.state.uid(old) &&
+                   p.file == w.state.file(old);
+        } else {
+            same = false;
+        }
+        ++count;
+    });
+    if (same && count == w.state.pairs.size()) {
+        return true;  // nothing changed, nothing written
+    }
+    return write_state_file(w.folder, [&](StateWriter& writer) {
+        each_pair_after(w, [&](const PairAfter& p) { writer.add(p.pair, p.uid, p.file); });
+    });
 }
 
 void summary(const Work& w, bool dry_run) {
@@ -458,7 +494,8 @@ Outcome sync_once(Work& w, bool state_found, bool folder_exists) {
         return Outcome::failed;
     }
     w.plan = plan_sync(
-        w.state, w.hashes, w.cards, [&](FolderCard& card) { load_folder_card(folder, card); },
+        w.state, w.hashes, w.cards,
+        [&](FolderCard& card, std::string_view file) { load_folder_card(folder, card, file); },
         w.request.prefer, written);
     if (!read_needed_entries(w) || !plan_changes(w)) {
         return Outcome::failed;
@@ -489,8 +526,10 @@ Outcome sync_once(Work& w, bool state_found, bool folder_exists) {
     if (!removed_and_renamed(w, writer)) {
         return Outcome::failed;
     }
-    const SyncState next = state_after(w);
-    if ((!state_found || write_state(next) != write_state(w.state)) && !write_state_file(next)) {
+    for (const auto& [i, file_bytes] : w.written) {
+        w.written_facts[i] = facts_of(w, file_bytes.first);
+    }
+    if (!write_next_state(w, state_found)) {
         return Outcome::failed;
     }
     if (!written.empty() || !w.written.empty()) {

@@ -68,18 +68,27 @@ bool read_state_file(const std::string& folder, SyncState& state, bool& found) {
     return true;
 }
 
-bool write_state_file(const SyncState& state) {
-    const std::string name = state_file_name(state.folder);
-    const std::string bytes = write_state(state);
+bool write_state_file(const std::string& folder,
+                      const std::function<void(StateWriter& writer)>& pairs) {
+    const std::string name = state_file_name(folder);
     platform::Replacement replacement;
     // New, it is readable by its owner alone; an existing one keeps its bits.
     if (told(replacement.begin(name.c_str()), "nelze zapsat")) {
         return false;
     }
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), replacement.stream()) != bytes.size()) {
+    int failure = 0;  // the errno of the first write that failed
+    StateWriter writer(folder, [&](std::string_view piece) {
+        errno = 0;
+        if (failure == 0 &&
+            std::fwrite(piece.data(), 1, piece.size(), replacement.stream()) != piece.size()) {
+            failure = errno != 0 ? errno : EIO;
+        }
+    });
+    pairs(writer);
+    writer.end();
+    if (failure != 0) {
         tell("nelze zapsat " + std::string(replacement.temporary_name()) + ": " +
-             std::strerror(errno));
+             std::strerror(failure));
         return false;
     }
     return !told(replacement.commit(), "nelze uložit");
@@ -137,7 +146,11 @@ bool note_edit(std::int32_t slot, const polozka& before, const polozka& after) {
                 }
             }
         }
-        if (noted && !write_state_file(state)) {
+        if (noted && !write_state_file(state.folder, [&](StateWriter& writer) {
+                for (const SyncPair& pair : state.pairs) {
+                    writer.add(state, pair);
+                }
+            })) {
             return false;
         }
     }

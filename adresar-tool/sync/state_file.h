@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,9 +33,11 @@ inline constexpr const char* sync_lock_name = "adresar.sync-lock";
 // folder.
 bool read_state_file(const std::string& folder, SyncState& state, bool& found);
 
-// Writes state as its file: a temporary file beside it, synced, renamed over it, the folder
-// synced. False, told, when a step fails.
-bool write_state_file(const SyncState& state);
+// Writes the state of the folder at the absolute path folder, its pairs given to the writer by
+// pairs as they come (the state is never held whole as text): a temporary file beside it,
+// synced, renamed over it, the folder synced. False, told, when a step fails.
+bool write_state_file(const std::string& folder,
+                      const std::function<void(StateWriter& writer)>& pairs);
 
 // The names of the state files beside the book.
 bool state_files(std::vector<std::string>& names);

@@ -24,7 +24,7 @@ from tool import ENV, TOOL  # noqa: E402
 RUN_ENV = {**ENV, "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"}
 FD_PATH = re.compile(r"\d+<([^>]*)>")
 DATA_CALLS = ("read", "pread64", "readv", "preadv", "write", "pwrite64", "writev", "pwritev")
-FACTS = re.compile(r"^(pair\t[^\t]*\t[^\t]*\t[^\t]*\t)[^\t]*\t[^\t]*\t[^\t]*\t", re.M)
+FACTS = re.compile(r"^(pair\t[^\t]*\t[^\t]*\t[^\t]*\t)[^\t]*\t", re.M)
 
 
 class Folders:

@@ -5,7 +5,8 @@
 // - bytes refused give a reason, and no pairs;
 // - a state taken, written and read back, is the same state, and writing it again gives the
 //   same bytes: what the file says is all there is;
-// - a state taken has a folder and a file name for every pair.
+// - a state taken has a folder the system can be given, and for every pair a card's file name
+//   in it (no path that leads out of it).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,8 +23,8 @@ bool same(const SyncState& a, const SyncState& b) {
     for (std::size_t i = 0; i < a.pairs.size(); ++i) {
         const SyncPair& x = a.pairs[i];
         const SyncPair& y = b.pairs[i];
-        if (x.entry != y.entry || x.has_now != y.has_now || x.identity() != y.identity() ||
-            x.card != y.card || !(x.facts == y.facts) || x.uid != y.uid || x.file != y.file) {
+        if (!same_hashes(x, y) || x.identity() != y.identity() || a.uid(x) != b.uid(y) ||
+            a.file(x) != b.file(y)) {
             return false;
         }
     }
@@ -38,11 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string why;
     if (!read_state(bytes, state, why)) {
         check(!why.empty());
+        check(state.pairs.empty());
         return 0;
     }
-    check(!state.folder.empty());
+    check(!state.folder.empty() && state.folder.find('\0') == std::string::npos);
     for (const SyncPair& p : state.pairs) {
-        check(!p.file.empty());
+        check(is_card_file_name(state.file(p)));
     }
     const std::string written = write_state(state);
     SyncState again;

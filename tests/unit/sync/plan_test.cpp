@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr std::uint64_t E0 = 0xE0, E1 = 0xE1, C0 = 0xC0, C1 = 0xC1;
-const CardFacts F0{100, 1000, 7};
-const CardFacts F1{101, 2000, 7};
+const CardFacts F0 = CardFacts::of(100, 1000, 7);
+const CardFacts F1 = CardFacts::of(101, 2000, 7);
 
 // A card of the folder as the loader will find it when it is read.
 struct Card {
@@ -23,47 +24,58 @@ struct Card {
     bool readable = true;
 };
 
+// A pair of the last sync's state, with its card's names.
+struct OldPair {
+    SyncPair pair;
+    std::string file;
+    std::string uid;
+};
+
+SyncState state_of(const std::vector<OldPair>& pairs) {
+    SyncState state;
+    state.folder = "/f";
+    for (const OldPair& p : pairs) {
+        EXPECT_TRUE(state.add(p.pair, p.uid, p.file));
+    }
+    return state;
+}
+
 struct Planned {
     Plan plan;
-    std::vector<FolderCard> cards;
+    FolderCards cards;
     std::vector<std::string> loaded;  // the files the plan read
 };
 
-Planned run(const std::vector<SyncPair>& pairs, const std::vector<std::uint64_t>& entries,
+Planned run(const std::vector<OldPair>& pairs, const std::vector<std::uint64_t>& entries,
             const std::vector<Card>& folder, Prefer prefer = Prefer::none) {
-    SyncState state;
-    state.folder = "/f";
-    state.pairs = pairs;
+    const SyncState state = state_of(pairs);
     Planned r;
-    std::map<std::string, Card> by_file;
+    std::map<std::string, Card, std::less<>> by_file;
     for (const Card& c : folder) {
-        FolderCard fc;
-        fc.file = c.file;
-        fc.facts = c.facts;
-        r.cards.push_back(fc);
+        EXPECT_TRUE(r.cards.add(c.file, c.facts));
         by_file[c.file] = c;
     }
     r.plan = plan_sync(
         state, entries, r.cards,
-        [&](FolderCard& card) {
-            const Card& c = by_file[card.file];
-            r.loaded.push_back(card.file);
+        [&](FolderCard& card, std::string_view file) {
+            const Card& c = by_file.find(file)->second;
+            r.loaded.emplace_back(file);
             card.readable = c.readable;
-            card.problem = c.readable ? "" : "broken";
             card.content = c.content;
             card.mapped = c.mapped;
-            card.uid = c.uid;
+            card.reading =
+                std::make_unique<CardReading>(CardReading{c.uid, c.readable ? "" : "broken"});
         },
         prefer);
     return r;
 }
 
-SyncPair pair(std::uint64_t entry, std::uint64_t card, const std::string& file,
-              const std::string& uid = "") {
-    SyncPair p;
-    p.entry = entry;
-    p.card = card;
-    p.facts = F0;
+OldPair pair(std::uint64_t entry, std::uint64_t card, const std::string& file,
+             const std::string& uid = "") {
+    OldPair p;
+    p.pair.entry = entry;
+    p.pair.card = card;
+    p.pair.facts = F0;
     p.file = file;
     p.uid = uid.empty() ? file : uid;
     return p;
@@ -89,9 +101,9 @@ std::string outcome(const Planned& r, std::size_t i) {
 
 // The book's entries change only by the tool's edit, which tells the state (an entry whose texts
 // changed without it is another entry: the address book itself deletes and adds).
-SyncPair edited(SyncPair p, std::uint64_t now) {
-    p.has_now = true;
-    p.now = now;
+OldPair edited(OldPair p, std::uint64_t now) {
+    p.pair.has_now = true;
+    p.pair.now = now;
     return p;
 }
 
@@ -153,7 +165,7 @@ TEST(SyncPlan, EachSideComparedWithTheState) {
          "-/- skipped"},
     };
     for (const Case& c : cases) {
-        const SyncPair old = pair(E0, C0, "a.vcf");
+        const OldPair old = pair(E0, C0, "a.vcf");
         const Planned r = run({c.edit ? edited(old, E1) : old}, c.entries, c.folder, c.prefer);
         if (c.expected.empty()) {
             EXPECT_TRUE(r.plan.pairs.empty()) << c.what;
@@ -170,6 +182,36 @@ TEST(SyncPlan, AnUnchangedCardIsNotRead) {
     EXPECT_TRUE(r.loaded.empty());
 }
 
+TEST(SyncPlan, EachPairFindsItsCardAmongMany) {
+    // Pairs and cards in different orders; two cards moved to other files, found by their UIDs
+    // among other cards' UIDs.
+    std::vector<OldPair> pairs;
+    std::vector<std::uint64_t> entries;
+    const std::vector<std::string> files = {"m.vcf", "c.vcf", "x.vcf", "a.vcf", "q.vcf", "b.vcf"};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        pairs.push_back(pair(0x100 + i, 0x200 + i, files[i], "uid-" + files[i]));
+        entries.push_back(0x100 + i);
+    }
+    std::vector<Card> folder;
+    for (const std::size_t i : {3u, 5u, 1u, 0u}) {
+        folder.push_back({files[i], F0, 0x200 + i, 0x100 + i, "uid-" + files[i]});
+    }
+    folder.push_back({"moved-q.vcf", F1, 0x204, 0x104, "uid-q.vcf"});
+    folder.push_back({"moved-x.vcf", F1, 0x202, 0x102, "uid-x.vcf"});
+    const Planned r = run(pairs, entries, folder);
+    ASSERT_EQ(r.plan.pairs.size(), files.size());
+    const std::vector<std::string> expected = {"m.vcf", "c.vcf",       "moved-x.vcf",
+                                               "a.vcf", "moved-q.vcf", "b.vcf"};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const PlannedPair& p = r.plan.pairs[i];
+        EXPECT_EQ(p.old, static_cast<int>(i));
+        EXPECT_EQ(p.entry, static_cast<int>(i));
+        ASSERT_GE(p.card, 0) << files[i];
+        EXPECT_EQ(r.cards.file(static_cast<std::size_t>(p.card)), expected[i]);
+        EXPECT_EQ(outcome(r, i), "-/-") << files[i];
+    }
+}
+
 TEST(SyncPlan, NewOnEitherSide) {
     // A card equal to an entry is paired with it; the rest is new on the other side.
     const Planned r = run({}, {E0, E1}, {{"n.vcf", F0, C1, E1}, {"m.vcf", F0, C0, 0x77}});
@@ -183,7 +225,7 @@ TEST(SyncPlan, NewOnEitherSide) {
 }
 
 TEST(SyncPlan, IdenticalEntriesKeepTheirCardsInOrder) {
-    const std::vector<SyncPair> pairs = {pair(E0, C0, "a.vcf"), pair(E0, C0, "b.vcf")};
+    const std::vector<OldPair> pairs = {pair(E0, C0, "a.vcf"), pair(E0, C0, "b.vcf")};
     const std::vector<Card> folder = {{"a.vcf", F0, C0, E0}, {"b.vcf", F0, C0, E0}};
     const Planned both = run(pairs, {E0, E0}, folder);
     ASSERT_EQ(both.plan.pairs.size(), 2u);
@@ -197,7 +239,7 @@ TEST(SyncPlan, IdenticalEntriesKeepTheirCardsInOrder) {
 }
 
 TEST(SyncPlan, AnEditOfTheToolKeepsTheEntrysCard) {
-    const SyncPair p = edited(pair(E0, C0, "a.vcf"), E1);
+    const OldPair p = edited(pair(E0, C0, "a.vcf"), E1);
     // The edit was written: the entry is found by its new texts and changed.
     Planned r = run({p}, {E1}, {{"a.vcf", F0, C0, E0}});
     ASSERT_EQ(r.plan.pairs.size(), 1u);
@@ -234,17 +276,15 @@ TEST(SyncPlan, ACardTheInterruptedSyncWroteAgreesWithItsEntry) {
     // The book's edit went to the card, whose mapping gives more than the book has (a second
     // e-mail the book never had); the state was never written. The card is known for the one
     // written from the entry, and nothing is a conflict.
-    const SyncPair p = edited(pair(E0, C0, "a.vcf"), E1);
+    const OldPair p = edited(pair(E0, C0, "a.vcf"), E1);
     const std::vector<Card> folder = {{"a.vcf", F1, C1, 0xAA}};
     Planned r = run({p}, {E1}, folder);
     EXPECT_EQ(outcome(r, 0), "-/- conflict");
-    SyncState state;
-    state.pairs = {p};
-    std::vector<FolderCard> cards(1);
-    cards[0].file = "a.vcf";
-    cards[0].facts = F1;
+    const SyncState state = state_of({p});
+    FolderCards cards;
+    ASSERT_TRUE(cards.add("a.vcf", F1));
     const Plan plan = plan_sync(state, {E1}, cards,
-                                [](FolderCard& c) {
+                                [](FolderCard& c, std::string_view) {
                                     c.readable = true;
                                     c.content = C1;
                                     c.mapped = 0xAA;

@@ -14,37 +14,48 @@ SyncState sample() {
     SyncPair a;
     a.entry = 0x0123456789abcdefULL;
     a.card = 0xfedcba9876543210ULL;
-    a.facts = {321, -5, 99};
-    a.uid = "adresar-0123456789abcdef";
-    a.file = "adresar-0123456789abcdef.vcf";
+    a.facts = CardFacts::of(321, -5, 99);
     SyncPair b = a;
     b.has_now = true;
     b.now = 42;
-    b.uid = "urn:uuid:a\\b\nc";
-    b.file = "x\x01y.vcf";
-    s.pairs = {a, b};
+    EXPECT_TRUE(s.add(a, "adresar-0123456789abcdef", "adresar-0123456789abcdef.vcf"));
+    EXPECT_TRUE(s.add(b, "urn:uuid:a\\b\nc", "x\x01y.vcf"));
+    EXPECT_TRUE(s.add(a, "", "bez-uid.vcf"));
     return s;
 }
 
 TEST(SyncState, WrittenAndReadBack) {
     const SyncState s = sample();
-    SyncState back;
+    const std::string text = write_state(s);
+    SyncState whole;
     std::string why;
-    ASSERT_TRUE(read_state(write_state(s), back, why)) << why;
-    EXPECT_EQ(back.folder, s.folder);
-    ASSERT_EQ(back.pairs.size(), 2u);
-    for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(back.pairs[i].entry, s.pairs[i].entry);
-        EXPECT_EQ(back.pairs[i].has_now, s.pairs[i].has_now);
-        EXPECT_EQ(back.pairs[i].identity(), s.pairs[i].identity());
-        EXPECT_EQ(back.pairs[i].card, s.pairs[i].card);
-        EXPECT_EQ(back.pairs[i].facts, s.pairs[i].facts);
-        EXPECT_EQ(back.pairs[i].uid, s.pairs[i].uid);
-        EXPECT_EQ(back.pairs[i].file, s.pairs[i].file);
+    ASSERT_TRUE(read_state(text, whole, why)) << why;
+    EXPECT_EQ(whole.folder, s.folder);
+    ASSERT_EQ(whole.pairs.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(same_hashes(whole.pairs[i], s.pairs[i]));
+        EXPECT_EQ(whole.pairs[i].identity(), s.pairs[i].identity());
+        EXPECT_EQ(whole.uid(whole.pairs[i]), s.uid(s.pairs[i]));
+        EXPECT_EQ(whole.file(whole.pairs[i]), s.file(s.pairs[i]));
     }
     // One line a pair: nothing of a name breaks a line.
-    const std::string text = write_state(s);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);
+    // A state moved or copied keeps its names (its pairs know them by place, not by address).
+    SyncState moved = std::move(whole);
+    const SyncState copied = moved;
+    moved = SyncState{};
+    EXPECT_EQ(copied.uid(copied.pairs[0]), "adresar-0123456789abcdef");
+    EXPECT_EQ(copied.file(copied.pairs[2]), "bez-uid.vcf");
+    EXPECT_EQ(copied.uid(copied.pairs[2]), "");
+}
+
+TEST(SyncState, CardFactsTellEachNumberApart) {
+    const CardFacts facts = CardFacts::of(321, 1700000000123456789, 99);
+    EXPECT_EQ(facts, CardFacts::of(321, 1700000000123456789, 99));
+    EXPECT_NE(facts, CardFacts::of(322, 1700000000123456789, 99));
+    EXPECT_NE(facts, CardFacts::of(321, 1700000000123456790, 99));
+    EXPECT_NE(facts, CardFacts::of(321, 1700000000123456789, 100));
+    EXPECT_NE(CardFacts::of(1, 2, 3), CardFacts::of(3, 2, 1));  // not a sum of the three
 }
 
 TEST(SyncState, ADamagedFileIsRefused) {
@@ -61,16 +72,47 @@ TEST(SyncState, ADamagedFileIsRefused) {
         }(),
         [&] {
             std::string s = good;
-            s[s.rfind("end\t2") + 4] = '3';
+            s[s.rfind("end\t3") + 4] = '4';
             return s;
         }(),
         good + "pair\t0\n",  // after the end
+        // What no sync writes: a folder no system call can name, a pair's card that is not a
+        // card of the folder, or lies outside it.
+        [&] {
+            std::string s = good;
+            s[s.find("folder\t") + 7] = '\0';
+            return s;
+        }(),
+        [&] {
+            std::string s = good.substr(0, good.find("bez-uid.vcf"));
+            s += "bez-uid.txt";
+            s += good.substr(good.find("bez-uid.vcf") + 11);
+            return s;
+        }(),
+        [&] {
+            std::string s = good.substr(0, good.find("bez-uid.vcf"));
+            s += "../bez-uid.vcf";
+            s += good.substr(good.find("bez-uid.vcf") + 11);
+            return s;
+        }(),
+        // A card's facts as three numbers, not their hash.
+        [&] {
+            std::size_t facts = good.find("pair\t");
+            for (int field = 0; field < 4; ++field) {
+                facts = good.find('\t', facts) + 1;
+            }
+            std::string s = good.substr(0, facts);
+            s += "321\t-5\t99";
+            s += good.substr(facts + 16);
+            return s;
+        }(),
     };
     for (const std::string& bytes : damaged) {
         SyncState s;
         std::string why;
         EXPECT_FALSE(read_state(bytes, s, why)) << bytes;
         EXPECT_FALSE(why.empty());
+        EXPECT_TRUE(s.pairs.empty());
     }
 }
 
