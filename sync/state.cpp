@@ -276,8 +276,14 @@ std::uint64_t bytes_hash(std::string_view bytes) {
 }
 
 bool is_card_file_name(std::string_view name) {
+#ifdef _WIN32
+    // A backslash separates folders there too, and a colon names a drive or a stream.
+    constexpr std::string_view not_in_a_name("/\\:\0", 4);
+#else
+    constexpr std::string_view not_in_a_name("/\0", 2);
+#endif
     return name.size() > 4 && name.front() != '.' && name.substr(name.size() - 4) == ".vcf" &&
-           name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+           name.find_first_of(not_in_a_name) == std::string_view::npos;
 }
 
 std::string state_file_name(std::string_view folder) {

@@ -131,6 +131,9 @@ bool note_edit(std::int32_t slot, const polozka& before, const polozka& after) {
         if (!read_named_state(name, state, found)) {
             return false;
         }
+        if (!found || state_file_name(state.folder) != name) {
+            continue;  // gone meanwhile, or another folder's: no sync reads it under this name
+        }
         // By the texts the entry is known by; else by those it had before an edit that was
         // noted and never written.
         bool noted = false;

@@ -191,6 +191,25 @@ class Quiet(Sync):
         self.assertEqual(code, 2)
         self.assertIn("nelze vytvořit složku", err.decode())
 
+    def test_an_edit_leaves_a_state_under_another_name_alone(self):
+        # A stale copy of the state under a name of the states' own form (a backup, say) must
+        # not be written over the folder's state when an edit is noted.
+        self.book([PEOPLE["Dvořák"], PEOPLE["Říha"]])
+        self.sync()
+        [state] = [f for f in os.listdir(self.dir) if f.startswith("adresar.sync-")
+                   and not f.endswith("-lock")]
+        stale = os.path.join(self.dir, "adresar.sync-0000000000000000")
+        with open(stale, "wb") as f:
+            f.write(read(os.path.join(self.dir, state)))
+        self.tool("add", "--jmeno", "Ota", "--prijmeni", "Veselý")
+        self.sync()
+        for slot in ("1", "3"):
+            self.assertEqual(self.tool("edit", slot, "--set", "telefon=222333444")[0], 0)
+        self.sync()
+        self.sync()
+        self.assertEqual(sorted(self.book_texts()), ["Dvořák", "Veselý", "Říha"])
+        self.assertEqual(len(os.listdir(self.cards)), 3)
+
     def test_a_dry_run_says_what_would_change_and_writes_nothing(self):
         self.start()
         phone(self.phone, "edit", "Říha", '{"email": "kveta@nova.cz"}')
