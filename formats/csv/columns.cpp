@@ -55,7 +55,7 @@ constexpr int numbered = 10;  // Google's "Address 1", "Address 2", ...
 
 // Columns that hold nothing anybody needs from the book: types and labels of other columns,
 // phonetic names, flags.
-constexpr std::array<std::string_view, 32> nothing_needed = {
+constexpr std::array<std::string_view, 46> nothing_needed = {
     "e-mail type",
     "e-mail display name",
     "e-mail 2 type",
@@ -88,10 +88,25 @@ constexpr std::array<std::string_view, 32> nothing_needed = {
     "mileage",
     "directory server",
     "billing information",
+    // Outlook in Czech.
+    "typ e-mailu",
+    "zobrazovane jmeno e-mailu",
+    "typ e-mailu 2",
+    "zobrazovane jmeno e-mailu 2",
+    "typ e-mailu 3",
+    "zobrazovane jmeno e-mailu 3",
+    "inicialy",
+    "pohlavi",
+    "utajeni",
+    "priorita",
+    "kategorie",
+    "informace o volnem case v siti internet",
+    "vzdalenost",
+    "fakturacni udaje",
 };
 
 // Columns of other programs the book has no field for: their contents are told.
-constexpr std::array<std::string_view, 50> kept_nowhere = {
+constexpr std::array<std::string_view, 72> kept_nowhere = {
     "company",
     "department",
     "job title",
@@ -142,6 +157,29 @@ constexpr std::array<std::string_view, 50> kept_nowhere = {
     "web page 3",
     "ims",
     "relations",
+    // Outlook in Czech.
+    "spolecnost",
+    "oddeleni",
+    "funkce",
+    "umisteni pracoviste",
+    "poznamky",
+    "narozeniny",
+    "vyroci",
+    "manzel/manzelka",
+    "deti",
+    "jmeno spravce",
+    "jmeno asistenta",
+    "zaliby",
+    "profese",
+    "umisteni",
+    "uzivatel 1",
+    "uzivatel 2",
+    "uzivatel 3",
+    "uzivatel 4",
+    "ucet",
+    "rodne cislo",
+    "dalnopis",
+    "pro neslysici",
 };
 
 template <std::size_t N>
@@ -177,7 +215,7 @@ CsvColumns::Column CsvColumns::column_of(const std::string& name) {
     }
     using R = Role;
     const auto r = [](R role) { return static_cast<int>(role); };
-    static const std::array<Named, 79> names = {{
+    static const std::array<Named, 125> names = {{
         // Names: Outlook, Thunderbird, Google.
         {"first name", r(R::given), 0, 0},
         {"given name", r(R::given), 0, 0},
@@ -262,6 +300,54 @@ CsvColumns::Column CsvColumns::column_of(const std::string& name) {
         {"other address po box", r(R::po_box), 0, other_address},
         {"other city", r(R::city), 0, other_address},
         {"other postal code", r(R::postcode), 0, other_address},
+        // Outlook in Czech (its columns as a published table of Outlook's CSV headers in each
+        // language names them; Titul, Jméno and Příjmení are the book's own columns).
+        {"2. krestni jmeno", r(R::middle), 0, 0},
+        {"za prijmenim", r(R::suffix), 0, 0},
+        {"e-mailova adresa", r(R::email), 0, 0},
+        {"e-mailova adresa 2", r(R::email), 1, 0},
+        {"e-mailova adresa 3", r(R::email), 2, 0},
+        {"mobilni telefon", r(R::phone), 0, 0},
+        {"primarni telefon", r(R::phone), 1, 0},
+        {"telefon domu", r(R::phone), 2, 0},
+        {"telefon 2 domu", r(R::phone), 3, 0},
+        {"telefon (zam.)", r(R::phone), 4, 0},
+        {"telefon 2 (zam.)", r(R::phone), 5, 0},
+        {"jiny telefon", r(R::phone), 6, 0},
+        {"telefon spolecnosti", r(R::phone), 7, 0},
+        {"telefon do auta", r(R::phone), 8, 0},
+        {"zpetne volani", r(R::phone), 9, 0},
+        {"radiotelefon", r(R::phone), 10, 0},
+        {"telefon asistenta", r(R::phone), 12, 0},
+        {"fax domu", r(R::phone), 20, 0},
+        {"fax (zam.)", r(R::phone), 21, 0},
+        {"jiny fax", r(R::phone), 22, 0},
+        {"operator", r(R::phone), 23, 0},  // the pager
+        {"webova stranka", r(R::url), 0, 0},
+        {"ulice (dom.)", r(R::street), 0, home},
+        {"ulice 2 (dom.)", r(R::extended), 0, home},
+        {"ulice 3 (dom.)", r(R::extended), 1, home},
+        {"postovni prihradka domu", r(R::po_box), 0, home},
+        {"mesto (dom.)", r(R::city), 0, home},
+        {"zeme (dom.)", r(R::region), 0, home},  // Outlook's "Home State"
+        {"psc (dom.)", r(R::postcode), 0, home},
+        {"zeme (domu)", r(R::country), 0, home},
+        {"ulice (zam.)", r(R::street), 0, business},
+        {"ulice 2 (zam.)", r(R::extended), 0, business},
+        {"ulice 3 (zam.)", r(R::extended), 1, business},
+        {"postovni prihradka zamestnani", r(R::po_box), 0, business},
+        {"mesto (zam.)", r(R::city), 0, business},
+        {"zeme (zam.)", r(R::region), 0, business},  // Outlook's "Business State"
+        {"psc (zam.)", r(R::postcode), 0, business},
+        {"zeme (zamestnani)", r(R::country), 0, business},
+        {"jina ulice", r(R::street), 0, other_address},
+        {"jina ulice 2", r(R::extended), 0, other_address},
+        {"jina ulice 3", r(R::extended), 1, other_address},
+        {"jina postovni prihradka", r(R::po_box), 0, other_address},
+        {"jine mesto", r(R::city), 0, other_address},
+        {"jiny okres", r(R::region), 0, other_address},
+        {"jine psc", r(R::postcode), 0, other_address},
+        {"jina zeme", r(R::country), 0, other_address},
     }};
     for (const Named& n : names) {
         if (key == n.key) {

@@ -70,6 +70,14 @@ OUTLOOK = ("First Name,Middle Name,Last Name,Title,Suffix,Initials,Web Page,Gend
            "Car Phone,ISDN,Radio Phone,TTY/TDD Phone,Telex,User 1,User 2,User 3,User 4,Keywords,"
            "Mileage,Hobby,Billing Information,Directory Server,Sensitivity,Priority,Private,"
            "Categories").split(",")
+# Outlook in Czech: its columns as a published table of Outlook's CSV headers in each language
+# names them, in the order of the English export.
+OUTLOOK_CZ = ("Titul,Jméno,2. křestní jméno,Příjmení,Za příjmením,Společnost,Oddělení,Funkce,"
+              "Ulice (zam.),Město (zam.),PSČ (zam.),Země (zaměstnání),Ulice (dom.),Ulice 2 (dom.),"
+              "Město (dom.),Země (dom.),PSČ (dom.),Země (domů),Telefon (zam.),Fax domů,"
+              "Telefon domů,Mobilní telefon,Jiný telefon,Narozeniny,Kategorie,E-mailová adresa,"
+              "Typ e-mailu,Zobrazované jméno e-mailu,E-mailová adresa 2,Poznámky,Pohlaví,Priorita,"
+              "Utajení,Webová stránka").split(",")
 THUNDERBIRD = ("First Name,Last Name,Display Name,Nickname,Primary Email,Secondary Email,"
                "Work Phone,Home Phone,Fax Number,Pager Number,Mobile Number,Home Address,"
                "Home Address 2,Home City,Home State,Home ZipCode,Home Country,Work Address,"
@@ -107,6 +115,18 @@ OUTLOOK_ROWS = [
      "Home Postal Code": "11000", "Gender": "Unspecified", "Sensitivity": "Normal",
      "Priority": "Normal", "Private": "False"},
 ]
+OUTLOOK_CZ_ROWS = [
+    {"Titul": "Ing.", "Jméno": "Jan", "Příjmení": "Dvořák", "Společnost": "Firma s.r.o.",
+     "Ulice (dom.)": "Dlouhá 12", "Město (dom.)": "Praha", "PSČ (dom.)": "110 00",
+     "Země (domů)": "Česko", "Telefon domů": "+420 222 333 444",
+     "Mobilní telefon": "+420 777 888 999", "E-mailová adresa": "jan@dvorak.cz",
+     "Typ e-mailu": "SMTP", "Zobrazované jméno e-mailu": "Jan Dvořák (jan@dvorak.cz)",
+     "E-mailová adresa 2": "jan.dvorak@firma.cz", "Webová stránka": "www.dvorak.cz",
+     "Pohlaví": "Neurčeno", "Priorita": "Normální", "Utajení": "Normální"},
+    {"Jméno": "Květa", "Příjmení": "Říha", "E-mailová adresa": "kveta@riha.cz",
+     "Mobilní telefon": "603 123 456", "Ulice (dom.)": "Na Příkopě 1234/12a",
+     "PSČ (dom.)": "11000", "Pohlaví": "Neurčeno", "Priorita": "Normální", "Utajení": "Normální"},
+]
 THUNDERBIRD_ROWS = [
     {"First Name": "Jan", "Last Name": "Dvořák", "Display Name": "Ing. Jan Dvořák",
      "Primary Email": "jan@dvorak.cz", "Secondary Email": "jan.dvorak@firma.cz",
@@ -141,6 +161,10 @@ CSV_SAMPLES = [
      ["text není UTF-8, čten jako windows-1250",
       "z adresy vynecháno (adresář má jen ulici, číslo a PSČ): obec Praha, země Česko",
       "vynecháno, adresář to nemá: Company"]),
+    ("Outlook in Czech, windows-1250", "kontakty.CSV",
+     spreadsheet(OUTLOOK_CZ, OUTLOOK_CZ_ROWS).encode("cp1250"), [DVORAK, RIHA_MOBILE],
+     ["z adresy vynecháno (adresář má jen ulici, číslo a PSČ): obec Praha, země Česko",
+      "vynecháno, adresář to nemá: Společnost"]),
     ("Thunderbird CSV, UTF-8", "adresar.csv", spreadsheet(THUNDERBIRD, THUNDERBIRD_ROWS).encode(),
      [DVORAK, RIHA_MOBILE], ["vynecháno, adresář to nemá: Organization"]),
     ("Thunderbird's Unicode CSV: UTF-16 with its byte order mark, no telling name", "export",
