@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "formats/entry/base64.h"
+
 namespace {
 
 // A logical line is longer than a value by its name and base64's third.
@@ -16,20 +18,6 @@ bool name_character(char ch) {
            ch == '-' || ch == '.' || ch == ';' || ch == '_';
 }
 
-int base64_digit(char ch) {
-    if (ch >= 'A' && ch <= 'Z')
-        return ch - 'A';
-    if (ch >= 'a' && ch <= 'z')
-        return ch - 'a' + 26;
-    if (ch >= '0' && ch <= '9')
-        return ch - '0' + 52;
-    if (ch == '+')
-        return 62;
-    if (ch == '/')
-        return 63;
-    return -1;
-}
-
 std::string_view without_spaces_at_start(std::string_view text) {
     while (!text.empty() && text.front() == ' ') {
         text.remove_prefix(1);
@@ -38,33 +26,6 @@ std::string_view without_spaces_at_start(std::string_view text) {
 }
 
 }  // namespace
-
-bool decode_base64(std::string_view text, std::string& out) {
-    out.clear();
-    unsigned bits = 0;
-    int count = 0;
-    bool padding = false;
-    for (const char ch : text) {
-        if (ch == ' ' || ch == '\t' || ch == '\r') {
-            continue;
-        }
-        if (ch == '=') {
-            padding = true;
-            continue;
-        }
-        const int d = base64_digit(ch);
-        if (d < 0 || padding) {
-            return false;
-        }
-        bits = (bits << 6) | static_cast<unsigned>(d);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out += static_cast<char>((bits >> count) & 0xFF);
-        }
-    }
-    return true;
-}
 
 LdifReader::LdifReader(std::function<bool(LdifRecord&)> record,
                        std::function<bool(std::string_view)> keep)
@@ -149,7 +110,8 @@ bool LdifReader::logical() {
             out.assign(rest);
             return true;
         }
-        if (!decode_base64(rest, out)) {
+        out.clear();
+        if (!decode_base64(rest, out, " \t\r")) {
             return fail("hodnota atributu " + name + " není platné base64", logical_line_);
         }
         return true;

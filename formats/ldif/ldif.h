@@ -70,6 +70,3 @@ class LdifReader {
     std::size_t error_line_ = 0;
 };
 
-// Decodes base64 text into out; false when it holds a character that is no base64 (white space
-// is skipped).
-bool decode_base64(std::string_view text, std::string& out);

@@ -1,5 +1,7 @@
 #include "formats/mail/encoded_word.h"
 
+#include "formats/entry/base64.h"
+
 namespace {
 
 // RFC 2047's especials: they may not stand in a charset or an encoding name.
@@ -25,22 +27,6 @@ int hex_digit(char c) {
     return -1;
 }
 
-int base64_digit(char c) {
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A';
-    }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 26;
-    }
-    if (c >= '0' && c <= '9') {
-        return c - '0' + 52;
-    }
-    if (c == '+') {
-        return 62;
-    }
-    return c == '/' ? 63 : -1;
-}
-
 // Q: "_" is a space, "=" and two hex digits a byte; an "=" without them stays as it is.
 void decode_q(std::string_view text, std::string& out) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -54,31 +40,6 @@ void decode_q(std::string_view text, std::string& out) {
             out += text[i];
         }
     }
-}
-
-// B: base64, padding or not; false for a character that base64 lacks.
-bool decode_b(std::string_view text, std::string& out) {
-    unsigned bits = 0;
-    int count = 0;
-    std::size_t i = 0;
-    for (; i < text.size() && text[i] != '='; ++i) {
-        const int d = base64_digit(text[i]);
-        if (d < 0) {
-            return false;
-        }
-        bits = ((bits << 6) | static_cast<unsigned>(d)) & 0xFFFFFF;
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out += static_cast<char>((bits >> count) & 0xFF);
-        }
-    }
-    for (; i < text.size(); ++i) {
-        if (text[i] != '=') {
-            return false;  // text after the padding
-        }
-    }
-    return true;
 }
 
 std::size_t token_end(std::string_view text, std::size_t at) {
@@ -130,7 +91,7 @@ bool encoded_word_at(std::string_view text, std::size_t at, EncodedWord& word) {
     word.bytes.clear();
     if (encoding == 'Q') {
         decode_q(encoded, word.bytes);
-    } else if (!decode_b(encoded, word.bytes)) {
+    } else if (!decode_base64(encoded, word.bytes)) {  // B: padded or not
         return false;
     }
     word.charset = text.substr(charset_start, charset_end - charset_start);

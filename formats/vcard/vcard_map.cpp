@@ -4,6 +4,7 @@
 #include <array>
 
 #include "formats/entry/address.h"
+#include "formats/entry/base64.h"
 #include "formats/entry/person_name.h"
 #include "formats/entry/telephone.h"
 #include "platform/text.h"
@@ -33,38 +34,6 @@ void quoted_printable(std::string_view text, std::string& out) {
             }
         }
         out += text[i];
-    }
-}
-
-int base64_digit(char ch) {
-    if (ch >= 'A' && ch <= 'Z')
-        return ch - 'A';
-    if (ch >= 'a' && ch <= 'z')
-        return ch - 'a' + 26;
-    if (ch >= '0' && ch <= '9')
-        return ch - '0' + 52;
-    if (ch == '+')
-        return 62;
-    if (ch == '/')
-        return 63;
-    return -1;
-}
-
-void base64(std::string_view text, std::string& out) {
-    out.clear();
-    unsigned bits = 0;
-    int count = 0;
-    for (const char ch : text) {
-        const int d = base64_digit(ch);
-        if (d < 0) {
-            continue;  // padding, white space
-        }
-        bits = (bits << 6) | static_cast<unsigned>(d);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out += static_cast<char>((bits >> count) & 0xFF);
-        }
     }
 }
 
@@ -414,7 +383,7 @@ std::string decoded_value(const VcardProperty& p, std::vector<std::string>& warn
     if (same_letters(encoding, "QUOTED-PRINTABLE")) {
         quoted_printable(p.value, bytes);
     } else if (same_letters(encoding, "BASE64") || same_letters(encoding, "B")) {
-        base64(p.value, bytes);
+        decode_base64_leniently(p.value, bytes);
     } else {
         bytes = p.value;
     }
@@ -438,7 +407,8 @@ Contact contact_of_card(const VcardCard& card, std::vector<std::string>& warning
     Mapping m(card, warnings, known);
     map_name(m, c);
     map_single(m, c, Kind::email, field::email,
-               "další e-mail vynechán (adresář má pro e-mail jedno pole): ", false, m.sources.email);
+               "další e-mail vynechán (adresář má pro e-mail jedno pole): ", false,
+               m.sources.email);
     map_single(m, c, Kind::url, field::url, "další URL vynecháno: ", true, m.sources.url);
     map_telephones(m, c);
     map_address(m, c);
