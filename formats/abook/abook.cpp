@@ -3,20 +3,11 @@
 #include <algorithm>
 
 #include "formats/entry/address.h"
+#include "formats/entry/ascii.h"
 #include "formats/entry/person_name.h"
 #include "formats/entry/telephone.h"
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 std::string lower(std::string_view text) {
     std::string out(text);
@@ -56,7 +47,7 @@ bool looks_like_abook(std::string_view start) {
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        line = trimmed(line);
+        line = without_blanks(line);
         if (line.substr(0, 24) == "# abook addressbook file") {
             return true;
         }
@@ -91,7 +82,7 @@ bool AbookReader::end_section() {
 }
 
 bool AbookReader::line(std::string_view text, std::size_t number) {
-    const std::string_view t = trimmed(text);
+    const std::string_view t = without_blanks(text);
     if (t.empty() || t.front() == '#') {
         return true;
     }
@@ -102,7 +93,7 @@ bool AbookReader::line(std::string_view text, std::size_t number) {
         if (!end_section()) {
             return false;
         }
-        const std::string_view name = trimmed(t.substr(1, t.size() - 2));
+        const std::string_view name = without_blanks(t.substr(1, t.size() - 2));
         if (lower(name) == "format") {
             in_ = In::format;
             return true;
@@ -121,7 +112,7 @@ bool AbookReader::line(std::string_view text, std::size_t number) {
         return fail("řádek před prvním oddílem [...], nejde o soubor abooku", number);
     }
     if (in_ == In::contact) {
-        current_.items.emplace_back(lower(trimmed(t.substr(0, equals))),
+        current_.items.emplace_back(lower(without_blanks(t.substr(0, equals))),
                                     std::string(t.substr(equals + 1)));
     }
     return true;

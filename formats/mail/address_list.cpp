@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "formats/entry/ascii.h"
 #include "formats/entry/contact.h"
 #include "formats/entry/cp852.h"
 #include "formats/mail/encoded_word.h"
@@ -37,21 +38,6 @@ std::string joined(const std::vector<std::string>& parts, std::string_view glue)
         out += p;
     }
     return out;
-}
-
-bool same_ascii_letters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-        };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // What reading a local-part@domain came to: none where the text is no such address before its "@"

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "formats/entry/ascii.h"
 #include "formats/entry/cp852.h"
 #include "formats/mail/encoded_word.h"
 #include "platform/text.h"
@@ -21,23 +22,8 @@ bool only_white_space(std::string_view text) {
     return true;
 }
 
-bool same_letters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-        };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool is_utf8_name(std::string_view charset) {
-    return same_letters(charset, "UTF-8") || same_letters(charset, "UTF8");
+    return same_ascii_letters(charset, "UTF-8") || same_ascii_letters(charset, "UTF8");
 }
 
 // UTF-8 with each byte that starts no character as "?".
@@ -84,7 +70,7 @@ class Pieces {
     }
     void encoded(std::string_view gap, const EncodedWord& word, std::string_view written) {
         if (!pieces_.empty() && pieces_.back().encoded &&
-            same_letters(pieces_.back().charset, word.charset)) {
+            same_ascii_letters(pieces_.back().charset, word.charset)) {
             Piece& run = pieces_.back();
             run.bytes += word.bytes;
             run.written += gap;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/entry/ascii.h"
 #include "formats/vcard/vcard_map.h"
 
 namespace {
@@ -28,22 +29,6 @@ std::vector<Physical> physical_lines(std::string_view bytes) {
         bytes.remove_prefix(end);
     }
     return lines;
-}
-
-bool same_letters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x & ~0x20) == (y & ~0x20);
-           });
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 // Where the head of a logical line ends: its first colon outside quotes.
@@ -94,9 +79,9 @@ bool logical_line(const std::vector<Physical>& lines, std::size_t& at, const std
         return false;
     }
     const std::string_view encoding = line.property.param("ENCODING");
-    const bool qp = same_letters(encoding, "QUOTED-PRINTABLE");
-    const bool base64_21 =
-        version == "2.1" && (same_letters(encoding, "BASE64") || same_letters(encoding, "B"));
+    const bool qp = same_ascii_letters(encoding, "QUOTED-PRINTABLE");
+    const bool base64_21 = version == "2.1" && (same_ascii_letters(encoding, "BASE64") ||
+                                                same_ascii_letters(encoding, "B"));
     at = next_line;
     while (at < lines.size()) {
         const std::string_view next = lines[at].content;
@@ -107,7 +92,7 @@ bool logical_line(const std::vector<Physical>& lines, std::size_t& at, const std
             // A folded line: 2.1 keeps the white space, 3.0 and 4.0 drop one.
             content += version == "2.1" ? next : next.substr(1);
         } else if (base64_21 && base64_data(next)) {
-            content += trimmed(next);
+            content += without_blanks(next);
         } else if (base64_21 && next.empty()) {
             line.raw += lines[at++].raw;  // the blank line that ends a 2.1 base64 value
             break;
@@ -122,7 +107,7 @@ bool logical_line(const std::vector<Physical>& lines, std::size_t& at, const std
 }
 
 bool blank(std::string_view content) {
-    return trimmed(content).empty();
+    return without_blanks(content).empty();
 }
 
 }  // namespace
@@ -155,9 +140,9 @@ bool read_card_document(std::string_view bytes, CardDocument& document, std::str
             return false;
         }
         const std::string& name = line.property.name;
-        const std::string_view value = trimmed(line.property.value);
+        const std::string_view value = without_blanks(line.property.value);
         if (!begun) {
-            if (name != "BEGIN" || !same_letters(value, "VCARD")) {
+            if (name != "BEGIN" || !same_ascii_letters(value, "VCARD")) {
                 why = "soubor nezačíná BEGIN:VCARD";
                 return false;
             }

@@ -3,26 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "formats/entry/ascii.h"
 #include "formats/vcard/vcard_map.h"
 #include "formats/vcard/vcard_write.h"
 
 namespace {
-
-bool same_letters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x & ~0x20) == (y & ~0x20);
-           });
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 // The components of a structured value between its unescaped semicolons, escapes kept; the
 // last of at most `most` takes whatever is left.
@@ -183,10 +168,10 @@ class Edit {
 
     // True for a parameter that says the value's encoding or character set.
     static bool names_encoding(std::string_view part) {
-        const std::string_view key = trimmed(part.substr(0, part.find('=')));
+        const std::string_view key = without_blanks(part.substr(0, part.find('=')));
         for (const char* name :
              {"ENCODING", "CHARSET", "QUOTED-PRINTABLE", "BASE64", "B", "8BIT", "7BIT"}) {
-            if (same_letters(key, name)) {
+            if (same_ascii_letters(key, name)) {
                 return true;
             }
         }
@@ -243,7 +228,7 @@ void merge_name(Edit& edit, const CardSources& s, const Contact& was, const Cont
         // suffix, stays in it.
         std::string shown;
         for (const std::size_t i : {3, 1, 2, 0, 4}) {
-            if (!trimmed(n[i]).empty()) {
+            if (!without_blanks(n[i]).empty()) {
                 if (!shown.empty()) {
                     shown += ' ';
                 }
@@ -284,7 +269,8 @@ void merge_single(Edit& edit, int source, const std::string& was, const std::str
 void merge_telephone(Edit& edit, int source, const std::string& was, const std::string& now,
                      bool cell) {
     // A vCard 4.0 number said to be a URI stays one.
-    const bool uri = source >= 0 && same_letters(edit.line(source).property.param("VALUE"), "URI");
+    const bool uri =
+        source >= 0 && same_ascii_letters(edit.line(source).property.param("VALUE"), "URI");
     const std::string value = uri ? "tel:" + now : escaped(now);
     const std::string head = edit.version4() ? (cell ? "TEL;TYPE=cell" : "TEL;TYPE=voice")
                                              : (cell ? "TEL;TYPE=CELL" : "TEL;TYPE=VOICE");
@@ -305,8 +291,8 @@ void merge_address(Edit& edit, const CardSources& s, const Contact& was, const C
         adr.resize(std::max<std::size_t>(adr.size(), 7));
         adr[2] = escaped(street);
         adr[5] = escaped(psc);
-        const bool empty = std::all_of(adr.begin(), adr.end(),
-                                       [](const std::string& c) { return trimmed(c).empty(); });
+        const bool empty = std::all_of(
+            adr.begin(), adr.end(), [](const std::string& c) { return without_blanks(c).empty(); });
         if (empty) {
             edit.remove(s.adr);
         } else {
@@ -332,7 +318,7 @@ void merge_address(Edit& edit, const CardSources& s, const Contact& was, const C
 std::string uid_of(const CardDocument& document) {
     for (const CardLine& line : document.lines) {
         if (line.property.name == "UID") {
-            return std::string(trimmed(line.property.value));
+            return std::string(without_blanks(line.property.value));
         }
     }
     return {};

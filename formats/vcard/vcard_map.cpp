@@ -4,6 +4,7 @@
 #include <array>
 
 #include "formats/entry/address.h"
+#include "formats/entry/ascii.h"
 #include "formats/entry/base64.h"
 #include "formats/entry/person_name.h"
 #include "formats/entry/telephone.h"
@@ -35,12 +36,6 @@ void quoted_printable(std::string_view text, std::string& out) {
         }
         out += text[i];
     }
-}
-
-bool same_letters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x & ~0x20) == (y & ~0x20);
-           });
 }
 
 // The parts of a structured value between its unescaped separators, as views; a last part
@@ -188,8 +183,8 @@ struct Mapping {
     std::string_view decoded(const VcardProperty& p) {
         const std::string_view encoding = p.param("ENCODING");
         const std::string_view charset = p.param("CHARSET");
-        const bool plain_charset =
-            charset.empty() || same_letters(charset, "UTF-8") || same_letters(charset, "UTF8");
+        const bool plain_charset = charset.empty() || same_ascii_letters(charset, "UTF-8") ||
+                                   same_ascii_letters(charset, "UTF8");
         if (encoding.empty() && plain_charset) {
             return p.value;
         }
@@ -302,8 +297,8 @@ void map_telephones(Mapping& m, Contact& c) {
             }
             std::string number = m.text(p);
             // vCard 4.0's tel: URI, said to be one; a text that starts so is a text.
-            if (same_letters(p.param("VALUE"), "URI") && number.size() > 4 &&
-                same_letters(number.substr(0, 4), "TEL:")) {
+            if (same_ascii_letters(p.param("VALUE"), "URI") && number.size() > 4 &&
+                same_ascii_letters(number.substr(0, 4), "TEL:")) {
                 number = m.line(number.substr(4));
             }
             if (telephones.add(std::move(number), cells ? PhoneKind::mobile : PhoneKind::voice)) {
@@ -380,15 +375,16 @@ bool wanted_property(std::string_view name) {
 std::string decoded_value(const VcardProperty& p, std::vector<std::string>& warnings) {
     std::string bytes;
     const std::string_view encoding = p.param("ENCODING");
-    if (same_letters(encoding, "QUOTED-PRINTABLE")) {
+    if (same_ascii_letters(encoding, "QUOTED-PRINTABLE")) {
         quoted_printable(p.value, bytes);
-    } else if (same_letters(encoding, "BASE64") || same_letters(encoding, "B")) {
+    } else if (same_ascii_letters(encoding, "BASE64") || same_ascii_letters(encoding, "B")) {
         decode_base64_leniently(p.value, bytes);
     } else {
         bytes = p.value;
     }
     const std::string_view charset = p.param("CHARSET");
-    if (charset.empty() || same_letters(charset, "UTF-8") || same_letters(charset, "UTF8")) {
+    if (charset.empty() || same_ascii_letters(charset, "UTF-8") ||
+        same_ascii_letters(charset, "UTF8")) {
         return bytes;
     }
     std::string utf8;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "formats/entry/ascii.h"
+
 namespace {
 
 char upper(char ch) {
@@ -14,21 +16,6 @@ std::string upper(std::string_view text) {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(), [](char ch) { return upper(ch); });
     return out;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return upper(x) == upper(y); });
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 bool name_character(char ch) {
@@ -43,7 +30,7 @@ bool base64_character(char ch) {
 
 bool is_encoding(std::string_view value) {
     for (const char* e : {"QUOTED-PRINTABLE", "BASE64", "B", "8BIT", "7BIT"}) {
-        if (equal_ignoring_case(value, e)) {
+        if (same_ascii_letters(value, e)) {
             return true;
         }
     }
@@ -86,7 +73,7 @@ bool VcardProperty::has_type(std::string_view type) const {
         std::string_view rest = text;
         while (!rest.empty()) {
             const std::size_t comma = rest.find(',');
-            if (equal_ignoring_case(trimmed(rest.substr(0, comma)), type)) {
+            if (same_ascii_letters(without_blanks(rest.substr(0, comma)), type)) {
                 return true;
             }
             rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
@@ -499,7 +486,7 @@ bool parse_property_head(std::string_view head, bool simple, VcardProperty& prop
                          std::string& why) {
     if (simple || head.find_first_of(";.\"") == std::string_view::npos) {
         // The usual head: a name alone, without a group or parameters.
-        const std::string_view name = trimmed(head);
+        const std::string_view name = without_blanks(head);
         if (name.empty() || !std::all_of(name.begin(), name.end(), name_character)) {
             why = "neplatný název vlastnosti „" + std::string(name.substr(0, 64)) +
                   "“, nejde o vCard";
@@ -518,7 +505,7 @@ bool parse_property_head(std::string_view head, bool simple, VcardProperty& prop
         property.group.assign(name.substr(0, dot));
         name.remove_prefix(dot + 1);
     }
-    name = trimmed(name);
+    name = without_blanks(name);
     if (name.empty() || !std::all_of(name.begin(), name.end(), name_character)) {
         why = "neplatný název vlastnosti „" + std::string(name.substr(0, 64)) + "“, nejde o vCard";
         return false;
@@ -528,7 +515,7 @@ bool parse_property_head(std::string_view head, bool simple, VcardProperty& prop
         ch = upper(ch);
     }
     while (!rest.empty()) {
-        const std::string_view param = trimmed(next_part(rest));
+        const std::string_view param = without_blanks(next_part(rest));
         if (param.empty()) {
             continue;
         }
@@ -539,8 +526,8 @@ bool parse_property_head(std::string_view head, bool simple, VcardProperty& prop
             key = is_encoding(param) ? "ENCODING" : "TYPE";  // 2.1's parameters without names
             value = param;
         } else {
-            key = upper(trimmed(param.substr(0, equals)));
-            value = trimmed(param.substr(equals + 1));
+            key = upper(without_blanks(param.substr(0, equals)));
+            value = without_blanks(param.substr(equals + 1));
         }
         std::string unquoted;
         unquoted.reserve(value.size());
@@ -560,8 +547,8 @@ bool VcardReader::parse_head(bool simple) {
         return fail(std::move(why), property_.line);
     }
     const std::string_view encoding = property_.param("ENCODING");
-    qp_ = equal_ignoring_case(encoding, "QUOTED-PRINTABLE");
-    base64_ = equal_ignoring_case(encoding, "BASE64") || equal_ignoring_case(encoding, "B");
+    qp_ = same_ascii_letters(encoding, "QUOTED-PRINTABLE");
+    base64_ = same_ascii_letters(encoding, "BASE64") || same_ascii_letters(encoding, "B");
     mode_ = structural(property_.name) || keep_(property_.name) ? Mode::value : Mode::skip;
     return true;
 }
@@ -570,17 +557,17 @@ bool VcardReader::flush() {
     open_ = false;
     soft_break_ = false;
     if (mode_ == Mode::head) {
-        if (trimmed(head_).empty()) {
+        if (without_blanks(head_).empty()) {
             return true;
         }
         return fail("řádek bez dvojtečky, nejde o vCard", property_.line);
     }
     const std::string_view name = property_.name;
     if (name.size() == 5 && name == std::string_view("BEGIN")) {
-        if (!equal_ignoring_case(trimmed(property_.value), "VCARD")) {
-            return fail(
-                "BEGIN:" + std::string(trimmed(property_.value).substr(0, 32)) + " nezačíná vCard",
-                property_.line);
+        if (!same_ascii_letters(without_blanks(property_.value), "VCARD")) {
+            return fail("BEGIN:" + std::string(without_blanks(property_.value).substr(0, 32)) +
+                            " nezačíná vCard",
+                        property_.line);
         }
         if (in_card_) {
             return fail("BEGIN:VCARD uvnitř karty, která začala na řádku " +
@@ -610,7 +597,7 @@ bool VcardReader::flush() {
         return true;
     }
     if (name.size() == 7 && name == std::string_view("VERSION")) {
-        current_.version = std::string(trimmed(property_.value));
+        current_.version = std::string(without_blanks(property_.value));
         return true;
     }
     if (mode_ == Mode::skip) {
