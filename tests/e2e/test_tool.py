@@ -352,6 +352,39 @@ class Failures(ToolTest):
         self.assertIn("--dry-run".encode(), self.tool("import", "--help")[1])
         self.assertRegex(self.tool("--version")[1].decode(), r"^adresar-tool \d+\.\d+\.\d+\n$")
 
+    def test_help_shows_every_command_and_each_command_its_options(self):
+        # The parser builds only the commands named among the arguments: the tool's help still
+        # lists them all (also where a command's name is the value of -C), and a command's help
+        # its own options.
+        fields = ["--titul", "--jmeno", "--prijmeni", "--adresa", "--cp", "--psc", "--email",
+                  "--url", "--telefon", "--mobil"]
+        options = {
+            "list": [], "find": ["WORD"], "mutt-query": ["WORD"],
+            "export": ["--format FORMAT", "--output FILE", "--vdir DIR", "--separator SEP",
+                       "--charset NAME"],
+            "import": ["--format FORMAT", "--charset NAME", "--dry-run", "FILE"],
+            "add": [f"{name} TEXT" for name in fields] + ["--dry-run"],
+            "edit": ["SLOT", "--set POLE=TEXT", "--dry-run"], "delete": ["SLOT", "--dry-run"],
+            "add-email": ["--dry-run"], "sync": ["FOLDER", "--prefer book|folder", "--dry-run"],
+            "check": []}
+        for args in (["--help"], ["-C", "find", "--help"]):
+            with self.subTest(args=args):
+                code, out, err = self.tool(*args)
+                self.assertEqual((code, err), (0, b""))
+                listing = out.decode().split("Příkazy:\n")[1].split("\n\n")[0]
+                self.assertEqual([line.split()[0] for line in listing.splitlines()],
+                                 list(options))
+                self.assertIn("-C DIR", out.decode())
+        for command, names in options.items():
+            with self.subTest(command=command):
+                code, out, err = self.tool(command, "--help")
+                self.assertEqual((code, err), (0, b""))
+                text = out.decode()
+                self.assertIn(f"Použití: adresar-tool {command} [VOLBY]", text)
+                for name in names + ["-h,--help"]:
+                    self.assertIn(name, text)
+                self.assertNotIn("Příkazy:", text)
+
     def test_a_failed_rewrite_imports_nothing(self):
         prefix = []
         if os.geteuid() == 0:  # root writes into a read-only folder; nobody does not
