@@ -24,13 +24,25 @@
 namespace {
 
 // How many entries so far had each text hash: the number that tells identical entries' UIDs
-// apart. A table of fixed size, open addressing, each slot the hash's top 48 bits and a count
-// of 16: a book has at most 32,767 slots, so the memory is the same for every book (a larger,
-// damaged file makes it grow). Entries whose hashes share their top 48 bits count as identical
-// here; their UIDs still differ, by their numbers.
+// apart. Open addressing, each slot the hash's top 48 bits and a count of 16, at least twice as
+// many slots as the book has entries: sized once for the book before its first entry (512 KiB
+// for a full book of 32,767 slots), it grows only when the file grew meanwhile. Entries whose
+// hashes share their top 48 bits count as identical here; their UIDs still differ, by their
+// numbers.
 class UidCounter {
   public:
     UidCounter() : slots_(zeroed(size_)) {}
+    // Before the first entry.
+    void size_for(std::int32_t entries) {
+        std::size_t size = smallest_size;
+        while (size < 2 * static_cast<std::size_t>(entries)) {
+            size *= 2;
+        }
+        if (size > size_) {
+            size_ = size;
+            slots_ = zeroed(size_);
+        }
+    }
     unsigned next(std::uint64_t hash) {
         if (used_ * 2 >= size_) {
             grow();
@@ -48,9 +60,8 @@ class UidCounter {
     unsigned count(std::uint64_t hash) { return static_cast<unsigned>(find(hash) & count_mask); }
 
   private:
-    // The table's 512 KiB come from calloc, which takes a block that size straight from the
-    // system, already zero: a page is touched only when a slot on it is, and a small book's
-    // export does not first clear half a megabyte (2 ms of page faults on a book of one entry).
+    // From calloc, which takes a large block straight from the system, already zero: a page is
+    // touched when a slot on it is, not first by a clearing of the whole table.
     struct Free {
         void operator()(std::uint64_t* slots) const { std::free(slots); }
     };
@@ -83,7 +94,8 @@ class UidCounter {
             }
         }
     }
-    std::size_t size_ = 1u << 16;
+    static constexpr std::size_t smallest_size = 64;
+    std::size_t size_ = smallest_size;
     Slots slots_;
     std::size_t used_ = 0;
 };
@@ -215,7 +227,8 @@ int export_stream(const ExportRequest& request) {
     std::vector<std::string> warnings;
     std::vector<std::string_view> row(field_count);
     char uid[48];
-    const bool read = for_each_entry([&](std::int32_t slot, const polozka& pol) {
+    const auto sized = [&](std::int32_t entries) { uids.size_for(entries); };
+    const bool read = for_each_entry(sized, [&](std::int32_t slot, const polozka& pol) {
         warnings.clear();
         if (request.format == Format::csv) {
             fill_contact(c, pol);
@@ -310,7 +323,8 @@ int export_vdir(const ExportRequest& request) {
     bool failed = false;
     std::string card;
     std::string existing;
-    const bool read = for_each_entry([&](std::int32_t slot, const polozka& pol) {
+    const auto sized = [&](std::int32_t entries) { uids.size_for(entries); };
+    const bool read = for_each_entry(sized, [&](std::int32_t slot, const polozka& pol) {
         const std::uint64_t hash = text_hash(pol);
         const std::string uid = entry_uid(hash, uids.next(hash));
         std::vector<std::string> warnings;
