@@ -217,6 +217,9 @@ int export_stream(const ExportRequest& request) {
         return exit_failure;
     }
     std::string out;
+    // Its room at once, reused after each write: grown by doubling it would touch twice as many
+    // pages on the way, a good part of the export of a small book.
+    out.reserve(write_at + (write_at >> 2));
     if (request.format == Format::csv) {
         append_csv_row(out, std::vector<std::string_view>(field_names.begin(), field_names.end()),
                        request.separator);

@@ -20,7 +20,8 @@ namespace {
 constexpr std::size_t stream_buffer_size = 1 << 16;
 
 void set_buffer(std::FILE* stream, std::unique_ptr<char[]>& buffer) {
-    buffer = std::make_unique<char[]>(stream_buffer_size);
+    // Not cleared: a page of it is touched only when the stream gets that far.
+    buffer = std::make_unique_for_overwrite<char[]>(stream_buffer_size);
     std::setvbuf(stream, buffer.get(), _IOFBF, stream_buffer_size);
 }
 
