@@ -4,12 +4,12 @@ on the books people have, of 1 and 500 entries, export, the mutt query and find 
 query), where start-up is most of the time; and the start-up itself, `adresar-tool --version`
 beside a C program that only starts and exits (built here with cc). Each figure is the median
 of several runs, ours and abook's alternating, and what counts is the ratio ours/abook within
-the same run (at the small sizes, the median of the pairs' own ratios). Our export and import sync what they write (the import
-through the backup, the data file and the folder), abook's conversions do not. Also the peak
-resident memory of export, list, find, mutt-query and import at 1,000 and at 32,766 entries.
-Everything runs in a temporary folder; abook gets a HOME and an empty configuration file there,
-so that ~/.abook is never touched (without --datafile and ~/.abook it only says that it cannot
-open the database).
+the same run (at the small sizes, the median of the pairs' own ratios). Our import syncs what
+it writes (the backup, the data file and the folder), abook's conversions do not; both exports
+write a file that is not there yet. Also the peak resident memory of export, list, find,
+mutt-query and import at 1,000 and at 32,766 entries. Everything runs in a temporary folder;
+abook gets a HOME and an empty configuration file there, so that ~/.abook is never touched
+(without --datafile and ~/.abook it only says that it cannot open the database).
 
     python3 bench/tool_bench.py --tool build/adresar-tool --out bench/results
 
@@ -345,11 +345,15 @@ def measure(r, size_dir, n, book, abookfile, runs):
     theirs_book = os.path.join(size_dir, "imported.abook")
     imported = os.path.join(size_dir, "imported")
 
+    # Both write a file that is not there yet: abook appends to an existing output file, and
+    # ours, replacing one, would wait for ext4 to write the new file out before the rename
+    # (about 0.5 ms on the development machine), which abook's fresh file is spared.
     def export_ours():
+        fresh(ours_vcf)
         return r.run(r.ours("-C", book, "export", "--output", ours_vcf))
 
     def export_theirs():
-        fresh(theirs_vcf)  # abook appends to an existing output file
+        fresh(theirs_vcf)
         return r.run(r.theirs("--convert", "--informat", "abook", "--infile", abookfile,
                               "--outformat", "vcard", "--outfile", theirs_vcf))
 
@@ -487,7 +491,8 @@ set logscale xy
 set xrange [0.7:50000]
 set xlabel "entries"
 set grid
-set multiplot layout 2,2 title "adresar-tool against abook 0.6.1 (median of RUNS runs each, SMALL_RUNS at 1 and 500 entries)"
+set multiplot layout 2,2 title \
+  "adresar-tool against abook 0.6.1 (medians of RUNS runs each, SMALL_RUNS at 1 and 500 entries)"
 """
 # Columns of each operation's block: entries, ours ms, abook's ms, ratio.
 GNUPLOT_PANEL = """
