@@ -61,10 +61,15 @@ class Searching(ToolTest):
         self.assertEqual((code, out), (1, "V adresáři nic nenalezeno\n".encode()))
 
     def test_text_for_people_is_in_the_locale_character_set(self):
-        for lang, charset in (("cs_CZ.ISO-8859-2", "iso-8859-2"), ("C", "utf-8"),
-                              ("POSIX", "utf-8"), ("cs_CZ.UTF-8", "utf-8"), ("cs_CZ.CP852", "cp852")):
-            with self.subTest(lang=lang):
-                env = {"LANG": lang}
+        # The character type is LC_ALL's, else LC_CTYPE's, else LANG's, as setlocale takes it.
+        for env, charset in (({"LANG": "cs_CZ.ISO-8859-2"}, "iso-8859-2"), ({"LANG": "C"}, "utf-8"),
+                             ({"LANG": "POSIX"}, "utf-8"), ({"LANG": "cs_CZ.UTF-8"}, "utf-8"),
+                             ({"LANG": "cs_CZ.CP852"}, "cp852"),
+                             ({"LANG": "cs_CZ.ISO-8859-2", "LC_CTYPE": "cs_CZ.UTF-8"}, "utf-8"),
+                             ({"LANG": "C.UTF-8", "LC_CTYPE": "cs_CZ.ISO-8859-2"}, "iso-8859-2"),
+                             ({"LC_CTYPE": "C.UTF-8", "LC_ALL": "cs_CZ.ISO-8859-2"}, "iso-8859-2"),
+                             ({"LC_ALL": "C.UTF-8", "LANG": "cs_CZ.CP852"}, "utf-8")):
+            with self.subTest(env=env):
                 code, out, _ = self.tool("find", "ŘÍHA".encode(charset), env=env)
                 self.assertEqual(code, 0)
                 self.assertIn("Prijmeni: Říha\n".encode(charset), out)
@@ -338,6 +343,8 @@ class Failures(ToolTest):
             (["export", "--format", "xml"], 2, "neznámý formát xml"),
             (["export", "--output", "a", "--vdir", "b"], 2, "--output a --vdir nelze použít zároveň"),
             (["-C", "/nonexistent", "list"], 2, "nelze přejít do složky /nonexistent: No such file"),
+            # Bytes that are no UTF-8 shown as "?".
+            (["-C", b"/nonexistent\xff", "list"], 2, "nelze přejít do složky /nonexistent?: No such"),
             (["import", "/nonexistent.vcf"], 2, "nelze otevřít /nonexistent.vcf: No such file"),
         ]
         for args, code, message in cases:
