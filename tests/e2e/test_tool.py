@@ -360,9 +360,8 @@ class Failures(ToolTest):
         self.assertRegex(self.tool("--version")[1].decode(), r"^adresar-tool \d+\.\d+\.\d+\n$")
 
     def test_help_shows_every_command_and_each_command_its_options(self):
-        # The parser builds only the commands named among the arguments: the tool's help still
-        # lists them all (also where a command's name is the value of -C), and a command's help
-        # its own options.
+        # The tool's help lists every command (also where a command's name is the value of -C),
+        # and a command's help its own options.
         fields = ["--titul", "--jmeno", "--prijmeni", "--adresa", "--cp", "--psc", "--email",
                   "--url", "--telefon", "--mobil"]
         options = {
@@ -379,8 +378,9 @@ class Failures(ToolTest):
                 code, out, err = self.tool(*args)
                 self.assertEqual((code, err), (0, b""))
                 listing = out.decode().split("Příkazy:\n")[1].split("\n\n")[0]
-                self.assertEqual([line.split()[0] for line in listing.splitlines()],
-                                 list(options))
+                names = [line.split()[0] for line in listing.splitlines()
+                         if not line.startswith("   ")]  # a text's second line
+                self.assertEqual(names, list(options))
                 self.assertIn("-C DIR", out.decode())
         for command, names in options.items():
             with self.subTest(command=command):
