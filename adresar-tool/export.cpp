@@ -115,7 +115,10 @@ class Sink {
             stream_ = stdout;
             return true;
         }
-        platform::FileResult begun = replacement_.begin(path_.c_str());
+        // The text is gathered into blocks of write_at here: a stream buffer on top would only
+        // copy it, and its pages cost a short export more than the copy.
+        platform::FileResult begun =
+            replacement_.begin(path_.c_str(), platform::Replacement::Buffering::none);
         if (!begun.ok) {
             return fail(begun);
         }
