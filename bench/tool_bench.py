@@ -250,11 +250,16 @@ class Runner:
         return [self.abook, "-C", self.abookrc, *args]
 
     def run(self, argv, stdout=os.devnull, expect=(0,)):
-        """Seconds from start to exit. The output goes to `stdout`, the messages to a file."""
+        """Seconds from start to exit. The output goes to `stdout`, the messages to a file that
+        every run appends to: truncated for each run, it would make ext4 write out what a
+        program left there at its close (the allocation it forces on a file truncated and
+        written again), some 0.5 ms that only a program with a message pays, and no terminal
+        or pipe costs."""
         err = os.path.join(self.work, "stderr.txt")
+        begun = os.path.getsize(err) if os.path.exists(err) else 0
         actions = [(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
                    (os.POSIX_SPAWN_OPEN, 1, stdout, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
-                   (os.POSIX_SPAWN_OPEN, 2, err, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)]
+                   (os.POSIX_SPAWN_OPEN, 2, err, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644)]
         start = time.perf_counter()
         pid = os.posix_spawn(argv[0], argv, self.env, file_actions=actions)
         _, status, _ = os.wait4(pid, 0)
@@ -262,6 +267,7 @@ class Runner:
         code = os.waitstatus_to_exitcode(status)
         if code not in expect:
             with open(err, encoding="utf-8", errors="replace") as f:
+                f.seek(begun)
                 message = f.read()
             raise RuntimeError(f"{' '.join(argv)}: exit {code}\n{message}")
         return seconds
