@@ -1,5 +1,6 @@
 // export: every entry, in slot order, as vCards (one file, standard output, or a vdir folder
 // with one file a card) or as CSV.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -204,6 +205,15 @@ class CsvCharset {
     Charset charset_;
 };
 
+// The room of the text written in blocks, taken at once and reused after each write: grown by
+// doubling it would touch twice as many pages on the way. No more than the book needs: the
+// room a small book leaves unused still costs the heap's growth, a good part of its export.
+std::size_t text_room(std::int32_t entries) {
+    constexpr std::size_t most = write_at + (write_at >> 2);
+    constexpr std::size_t per_entry = 512;  // an entry's card or row, rarely more
+    return std::min(most, (static_cast<std::size_t>(entries) + 1) * per_entry);
+}
+
 // The UID into a buffer, without a string of its own.
 std::string_view uid_text(char (&buffer)[48], std::uint64_t hash, unsigned nth) {
     return {buffer, format_uid(buffer, hash, nth)};
@@ -220,9 +230,6 @@ int export_stream(const ExportRequest& request) {
         return exit_failure;
     }
     std::string out;
-    // Its room at once, reused after each write: grown by doubling it would touch twice as many
-    // pages on the way, a good part of the export of a small book.
-    out.reserve(write_at + (write_at >> 2));
     if (request.format == Format::csv) {
         append_csv_row(out, std::vector<std::string_view>(field_names.begin(), field_names.end()),
                        request.separator);
@@ -233,7 +240,10 @@ int export_stream(const ExportRequest& request) {
     std::vector<std::string> warnings;
     std::vector<std::string_view> row(field_count);
     char uid[48];
-    const auto sized = [&](std::int32_t entries) { uids.size_for(entries); };
+    const auto sized = [&](std::int32_t entries) {
+        uids.size_for(entries);
+        out.reserve(text_room(entries));
+    };
     const bool read = for_each_entry(sized, [&](std::int32_t slot, const polozka& pol) {
         warnings.clear();
         if (request.format == Format::csv) {
