@@ -1,8 +1,12 @@
 // export: every entry, in slot order, as vCards (one file, standard output, or a vdir folder
 // with one file a card) or as CSV.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "adresar-tool/commands.h"
@@ -21,15 +25,27 @@
 namespace {
 
 // How many entries so far had each text hash: the number that tells identical entries' UIDs
-// apart. A table of fixed size, open addressing, each slot the hash's top 48 bits and a count
-// of 16: a book has at most 32,767 slots, so the memory is the same for every book (a larger,
-// damaged file makes it grow). Entries whose hashes share their top 48 bits count as identical
-// here; their UIDs still differ, by their numbers.
+// apart. Open addressing, each slot the hash's top 48 bits and a count of 16, at least twice as
+// many slots as the book has entries: sized once for the book before its first entry (512 KiB
+// for a full book of 32,767 slots), it grows only when the file grew meanwhile. Entries whose
+// hashes share their top 48 bits count as identical here; their UIDs still differ, by their
+// numbers.
 class UidCounter {
   public:
-    UidCounter() : slots_(1u << 16) {}
+    UidCounter() : slots_(zeroed(size_)) {}
+    // Before the first entry.
+    void size_for(std::int32_t entries) {
+        std::size_t size = smallest_size;
+        while (size < 2 * static_cast<std::size_t>(entries)) {
+            size *= 2;
+        }
+        if (size > size_) {
+            size_ = size;
+            slots_ = zeroed(size_);
+        }
+    }
     unsigned next(std::uint64_t hash) {
-        if (used_ * 2 >= slots_.size()) {
+        if (used_ * 2 >= size_) {
             grow();
         }
         std::uint64_t& s = find(hash);
@@ -45,10 +61,23 @@ class UidCounter {
     unsigned count(std::uint64_t hash) { return static_cast<unsigned>(find(hash) & count_mask); }
 
   private:
+    // From calloc, which takes a large block straight from the system, already zero: a page is
+    // touched when a slot on it is, not first by a clearing of the whole table.
+    struct Free {
+        void operator()(std::uint64_t* slots) const { std::free(slots); }
+    };
+    using Slots = std::unique_ptr<std::uint64_t[], Free>;
+    static Slots zeroed(std::size_t size) {
+        void* slots = std::calloc(size, sizeof(std::uint64_t));
+        if (slots == nullptr) {
+            throw std::bad_alloc();
+        }
+        return Slots(static_cast<std::uint64_t*>(slots));
+    }
     static constexpr std::uint64_t count_mask = 0xFFFF;
     static std::uint64_t key(std::uint64_t hash) { return hash & ~count_mask; }
     std::uint64_t& find(std::uint64_t hash) {
-        const std::size_t mask = slots_.size() - 1;
+        const std::size_t mask = size_ - 1;
         for (std::size_t i = static_cast<std::size_t>(hash >> 16) & mask;; i = (i + 1) & mask) {
             if (slots_[i] == 0 || key(slots_[i]) == key(hash)) {
                 return slots_[i];
@@ -56,15 +85,19 @@ class UidCounter {
         }
     }
     void grow() {
-        std::vector<std::uint64_t> old(slots_.size() * 2);
-        old.swap(slots_);
-        for (const std::uint64_t s : old) {
-            if (s != 0) {
-                find(s) = s;
+        const std::size_t old_size = size_;
+        Slots old = std::move(slots_);
+        size_ *= 2;
+        slots_ = zeroed(size_);
+        for (std::size_t i = 0; i < old_size; ++i) {
+            if (old[i] != 0) {
+                find(old[i]) = old[i];
             }
         }
     }
-    std::vector<std::uint64_t> slots_;
+    static constexpr std::size_t smallest_size = 64;
+    std::size_t size_ = smallest_size;
+    Slots slots_;
     std::size_t used_ = 0;
 };
 
@@ -83,7 +116,10 @@ class Sink {
             stream_ = stdout;
             return true;
         }
-        platform::FileResult begun = replacement_.begin(path_.c_str());
+        // The text is gathered into blocks of write_at here: a stream buffer on top would only
+        // copy it, and its pages cost a short export more than the copy.
+        platform::FileResult begun =
+            replacement_.begin(path_.c_str(), platform::Replacement::Buffering::none);
         if (!begun.ok) {
             return fail(begun);
         }
@@ -169,6 +205,15 @@ class CsvCharset {
     Charset charset_;
 };
 
+// The room of the text written in blocks, taken at once and reused after each write: grown by
+// doubling it would touch twice as many pages on the way. No more than the book needs: the
+// room a small book leaves unused still costs the heap's growth, a good part of its export.
+std::size_t text_room(std::int32_t entries) {
+    constexpr std::size_t most = write_at + (write_at >> 2);
+    constexpr std::size_t per_entry = 512;  // an entry's card or row, rarely more
+    return std::min(most, (static_cast<std::size_t>(entries) + 1) * per_entry);
+}
+
 // The UID into a buffer, without a string of its own.
 std::string_view uid_text(char (&buffer)[48], std::uint64_t hash, unsigned nth) {
     return {buffer, format_uid(buffer, hash, nth)};
@@ -195,7 +240,11 @@ int export_stream(const ExportRequest& request) {
     std::vector<std::string> warnings;
     std::vector<std::string_view> row(field_count);
     char uid[48];
-    const bool read = for_each_entry([&](std::int32_t slot, const polozka& pol) {
+    const auto sized = [&](std::int32_t entries) {
+        uids.size_for(entries);
+        out.reserve(text_room(entries));
+    };
+    const bool read = for_each_entry(sized, [&](std::int32_t slot, const polozka& pol) {
         warnings.clear();
         if (request.format == Format::csv) {
             fill_contact(c, pol);
@@ -290,7 +339,8 @@ int export_vdir(const ExportRequest& request) {
     bool failed = false;
     std::string card;
     std::string existing;
-    const bool read = for_each_entry([&](std::int32_t slot, const polozka& pol) {
+    const auto sized = [&](std::int32_t entries) { uids.size_for(entries); };
+    const bool read = for_each_entry(sized, [&](std::int32_t slot, const polozka& pol) {
         const std::uint64_t hash = text_hash(pol);
         const std::string uid = entry_uid(hash, uids.next(hash));
         std::vector<std::string> warnings;

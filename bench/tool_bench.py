@@ -1,17 +1,20 @@
 """adresar-tool against abook, a console address book in C, on the same entries: export to
-vCard, a mutt query and an import of the exported cards, for books of 1,000 to 32,766 entries.
-Each figure is the median of several runs, ours and abook's alternating, and what counts is the
-ratio ours/abook within the same run. Our export and import sync what they write (the import
-through the backup, the data file and the folder), abook's conversions do not. Also the peak
-resident memory of export, list, find, mutt-query and import at 1,000 and at 32,766 entries.
-Everything runs in a temporary folder; abook gets a HOME and an empty configuration file there,
-so that ~/.abook is never touched (without --datafile and ~/.abook it only says that it cannot
-open the database).
+vCard, a mutt query and an import of the exported cards, for books of 1,000 to 32,766 entries;
+on the books people have, of 1 and 500 entries, export, the mutt query and find (beside abook's
+query), where start-up is most of the time; and the start-up itself, `adresar-tool --version`
+beside a C program that only starts and exits (built here with cc). Each figure is the median
+of several runs, ours and abook's alternating, and what counts is the ratio ours/abook within
+the same run (at the small sizes, the median of the pairs' own ratios). Our import syncs what
+it writes (the backup, the data file and the folder), abook's conversions do not; both exports
+write a file that is not there yet. Also the peak resident memory of export, list, find,
+mutt-query and import at 1,000 and at 32,766 entries. Everything runs in a temporary folder;
+abook gets a HOME and an empty configuration file there, so that ~/.abook is never touched
+(without --datafile and ~/.abook it only says that it cannot open the database).
 
     python3 bench/tool_bench.py --tool build/adresar-tool --out bench/results
 
-Writes OUT/tool_bench.csv, OUT/tool_memory.csv and OUT/tool_bench.svg (drawn with gnuplot) and
-prints a summary.
+Writes OUT/tool_bench.csv, OUT/tool_startup.csv, OUT/tool_memory.csv and OUT/tool_bench.svg
+(drawn with gnuplot) and prints a summary.
 """
 
 import argparse
@@ -25,17 +28,48 @@ import sys
 import tempfile
 import time
 
-SIZES = [1000, 2000, 4000, 8000, 16000, 32766]
+SMALL_SIZES = [1, 500]
+SIZES = SMALL_SIZES + [1000, 2000, 4000, 8000, 16000, 32766]
 MEMORY_SIZES = [1000, 32766]
 RUNS = 7
+# At the small sizes a run takes a few milliseconds, so more of them.
+SMALL_RUNS = 41
+STARTUP_RUNS = 101
 # What we want to know about at the full size: ours/abook at most this.
 TARGETS = {"export": 0.5, "mutt-query": 0.5, "import": 1.0}
 OPERATIONS = ["export", "mutt-query", "import"]
+# On the small books, each at most this (the median of the pairs' ratios).
+SMALL_TARGET = 0.8
+SMALL_OPERATIONS = ["export", "mutt-query", "find"]
+# adresar-tool --version at most this much slower than a C program that only starts and exits.
+STARTUP_TARGET_MS = 1.0
 
 # The surname asked for by mutt-query and find: six entries carry it, five of them with an
-# e-mail (the answers), one without (no answer for a mail program, in either program).
+# e-mail (the answers), one without (no answer for a mail program, in either program). A book
+# of fewer entries has as many carriers as entries, each with an e-mail.
 QUERY = "Žluťoučký"
+QUERY_CARRIERS = 6
 QUERY_ANSWERS = 5
+
+
+def carriers(n):
+    return min(QUERY_CARRIERS, n)
+
+
+def answers(n):
+    return min(QUERY_ANSWERS, carriers(n))
+
+
+def is_small(n):
+    return n in SMALL_SIZES
+
+
+def operations(n):
+    return SMALL_OPERATIONS if is_small(n) else OPERATIONS
+
+
+def target(n, op):
+    return SMALL_TARGET if is_small(n) else TARGETS[op]
 
 # Field sizes of a record, each including the terminator: titul, jmeno, prijmeni, adresa, cp,
 # psc, email, url, telefon, mobil; 323 bytes in all.
@@ -133,12 +167,12 @@ def person(rng, surname=None):
 
 
 def make_entries(count, seed=852):
-    """`count` distinct entries; the six that carry QUERY spread over the book."""
+    """`count` distinct entries; the ones that carry QUERY spread over the book."""
     rng = random.Random(seed * 100003 + count)
     asked = []
-    while len(asked) < 6:
+    while len(asked) < carriers(count):
         e = list(person(rng, QUERY))
-        if len(asked) < QUERY_ANSWERS:
+        if len(asked) < answers(count):
             if not e[6]:
                 e[6] = f"{ascii_of(e[1] or 'info')}.zlutoucky@seznam.cz"
         else:
@@ -216,11 +250,16 @@ class Runner:
         return [self.abook, "-C", self.abookrc, *args]
 
     def run(self, argv, stdout=os.devnull, expect=(0,)):
-        """Seconds from start to exit. The output goes to `stdout`, the messages to a file."""
+        """Seconds from start to exit. The output goes to `stdout`, the messages to a file that
+        every run appends to: truncated for each run, it would make ext4 write out what a
+        program left there at its close (the allocation it forces on a file truncated and
+        written again), some 0.5 ms that only a program with a message pays, and no terminal
+        or pipe costs."""
         err = os.path.join(self.work, "stderr.txt")
+        begun = os.path.getsize(err) if os.path.exists(err) else 0
         actions = [(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
                    (os.POSIX_SPAWN_OPEN, 1, stdout, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
-                   (os.POSIX_SPAWN_OPEN, 2, err, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)]
+                   (os.POSIX_SPAWN_OPEN, 2, err, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644)]
         start = time.perf_counter()
         pid = os.posix_spawn(argv[0], argv, self.env, file_actions=actions)
         _, status, _ = os.wait4(pid, 0)
@@ -228,6 +267,7 @@ class Runner:
         code = os.waitstatus_to_exitcode(status)
         if code not in expect:
             with open(err, encoding="utf-8", errors="replace") as f:
+                f.seek(begun)
                 message = f.read()
             raise RuntimeError(f"{' '.join(argv)}: exit {code}\n{message}")
         return seconds
@@ -274,17 +314,22 @@ def prepare(r, size_dir, n):
     if ours != theirs or len(ours) != n:
         raise RuntimeError(f"{n} entries: the books differ ({len(ours)} and {len(theirs)} lines)")
     # The mutt query gives the same answers: address and name.
-    answers = mutt_answers(r, book, abookfile)
-    return book, abookfile, answers
+    found = mutt_answers(r, book, abookfile, n)
+    # find shows each entry that carries the surname, with an e-mail or without.
+    listed = [line for line in r.output(r.ours("-C", book, "find", QUERY)).splitlines()
+              if line.startswith("Položka ")]
+    if len(listed) != carriers(n):
+        raise RuntimeError(f"find of {n}: {len(listed)} entries, not {carriers(n)}")
+    return book, abookfile, found
 
 
-def mutt_answers(r, book, abookfile):
+def mutt_answers(r, book, abookfile, n):
     ours = r.output(r.ours("-C", book, "mutt-query", QUERY)).splitlines()[1:]
     theirs = [line for line in r.output(r.theirs("--datafile", abookfile, "--mutt-query", QUERY))
               .splitlines() if line]
     ours = sorted(tuple(line.split("\t")[:2]) for line in ours)
     theirs = sorted(tuple(line.split("\t")[:2]) for line in theirs)
-    if ours != theirs or len(ours) != QUERY_ANSWERS:
+    if ours != theirs or len(ours) != answers(n):
         raise RuntimeError(f"mutt query answers differ: {ours} and {theirs}")
     return len(ours)
 
@@ -306,11 +351,15 @@ def measure(r, size_dir, n, book, abookfile, runs):
     theirs_book = os.path.join(size_dir, "imported.abook")
     imported = os.path.join(size_dir, "imported")
 
+    # Both write a file that is not there yet: abook appends to an existing output file, and
+    # ours, replacing one, would wait for ext4 to write the new file out before the rename
+    # (about 0.5 ms on the development machine), which abook's fresh file is spared.
     def export_ours():
+        fresh(ours_vcf)
         return r.run(r.ours("-C", book, "export", "--output", ours_vcf))
 
     def export_theirs():
-        fresh(theirs_vcf)  # abook appends to an existing output file
+        fresh(theirs_vcf)
         return r.run(r.theirs("--convert", "--informat", "abook", "--infile", abookfile,
                               "--outformat", "vcard", "--outfile", theirs_vcf))
 
@@ -319,6 +368,9 @@ def measure(r, size_dir, n, book, abookfile, runs):
 
     def query_theirs():
         return r.run(r.theirs("--datafile", abookfile, "--mutt-query", QUERY))
+
+    def find_ours():
+        return r.run(r.ours("-C", book, "find", QUERY))
 
     def import_ours():
         fresh(imported)
@@ -330,23 +382,48 @@ def measure(r, size_dir, n, book, abookfile, runs):
         return r.run(r.theirs("--convert", "--informat", "vcard", "--infile", ours_vcf,
                               "--outformat", "abook", "--outfile", theirs_book))
 
+    # abook has no search of its own beside the mutt query: find is set beside that.
     pairs = {"export": (export_ours, export_theirs), "mutt-query": (query_ours, query_theirs),
-             "import": (import_ours, import_theirs)}
+             "find": (find_ours, query_theirs), "import": (import_ours, import_theirs)}
     times = {}
-    for op in OPERATIONS:
-        ours, theirs = pairs[op]
-        ours()  # once each untimed, so that both start with the files in the page cache
-        theirs()
-        times[op] = ([], [])
-        for i in range(runs):
-            if i % 2 == 0:
-                times[op][0].append(ours())
-                times[op][1].append(theirs())
-            else:
-                times[op][1].append(theirs())
-                times[op][0].append(ours())
+    for op in operations(n):
+        times[op] = interleaved(*pairs[op], runs)
         check_outputs(r, op, n, book, ours_vcf, theirs_vcf, imported, theirs_book)
     return times
+
+
+def interleaved(ours, theirs, runs):
+    """Lists of ours and their times, the two alternating which goes first."""
+    ours()  # once each untimed, so that both start with the files in the page cache
+    theirs()
+    times = ([], [])
+    for i in range(runs):
+        if i % 2 == 0:
+            times[0].append(ours())
+            times[1].append(theirs())
+        else:
+            times[1].append(theirs())
+            times[0].append(ours())
+    return times
+
+
+C_PROGRAM = "int main(void) { return 0; }\n"
+
+
+def startup(r, work, runs):
+    """adresar-tool --version beside a C program that only starts and exits, built with cc:
+    (ours ms, C ms, median of the pairs' differences in ms)."""
+    source = os.path.join(work, "true.c")
+    with open(source, "w") as f:
+        f.write(C_PROGRAM)
+    program = os.path.join(work, "true")
+    subprocess.run([shutil.which("cc") or "cc", "-O2", "-o", program, source], check=True)
+    if r.output(r.ours("--version")) == "":
+        raise RuntimeError("adresar-tool --version wrote nothing")
+    ours, theirs = interleaved(lambda: r.run(r.ours("--version")), lambda: r.run([program]),
+                               runs)
+    difference = statistics.median(a - b for a, b in zip(ours, theirs))
+    return statistics.median(ours) * 1000, statistics.median(theirs) * 1000, difference * 1000
 
 
 def check_outputs(r, op, n, book, ours_vcf, theirs_vcf, imported, theirs_book):
@@ -417,10 +494,11 @@ set terminal svg size 1200,900 dynamic enhanced font "sans,12" background "white
 set output OUT
 set key top left
 set logscale xy
-set xrange [800:40000]
+set xrange [0.7:50000]
 set xlabel "entries"
 set grid
-set multiplot layout 2,2 title "adresar-tool against abook 0.6.1 (median of RUNS runs each)"
+set multiplot layout 2,2 title \
+  "adresar-tool against abook 0.6.1 (medians of RUNS runs each, SMALL_RUNS at 1 and 500 entries)"
 """
 # Columns of each operation's block: entries, ours ms, abook's ms, ratio.
 GNUPLOT_PANEL = """
@@ -429,18 +507,21 @@ set ylabel "milliseconds"
 plot $OP using 1:2 with linespoints lw 2 pt 7 title "adresar-tool", \\
      $OP using 1:3 with linespoints lw 2 pt 5 title "abook"
 """
-GNUPLOT_RATIOS = """
+GNUPLOT_RATIOS_HEAD = """
 set title "ratio adresar-tool / abook (dashed: the targets)"
 set ylabel "ratio"
-plot $export using 1:4 with linespoints lw 2 lc 1 pt 7 title "export", \\
-     $mutt using 1:4 with linespoints lw 2 lc 2 pt 5 title "mutt query", \\
-     $import using 1:4 with linespoints lw 2 lc 3 pt 9 title "import", \\
-     0.5 with lines dt 2 lc 1 title "target export, mutt query", \\
-     1.0 with lines dt 2 lc 3 title "target import"
-unset multiplot
 """
+# Each operation's curve in the ratio panel, and the dashed lines of the targets.
+RATIO_CURVES = {
+    "export": '$export using 1:4 with linespoints lw 2 lc 1 pt 7 title "export"',
+    "mutt-query": '$mutt using 1:4 with linespoints lw 2 lc 2 pt 5 title "mutt query"',
+    "find": '$find using 1:4 with points lw 2 lc 4 pt 13 title "find (beside abook\'s query)"',
+    "import": '$import using 1:4 with linespoints lw 2 lc 3 pt 9 title "import"'}
+TARGET_LINES = ['0.5 with lines dt 2 lc 1 title "target export, mutt query at 32,766"',
+                '0.8 with lines dt 2 lc 4 title "target at 1 and 500"',
+                '1.0 with lines dt 2 lc 3 title "target import"']
 PANEL_TITLES = {"export": "export to vCard",
-                "mutt-query": "mutt query for one surname (5 answers)",
+                "mutt-query": "mutt query for one surname (5 answers, 1 in the book of 1)",
                 "import": "import of the exported vCard file into an empty book"}
 
 
@@ -448,18 +529,24 @@ def block_name(op):
     return op.split("-")[0]  # a gnuplot name: no hyphen
 
 
-def draw(gnuplot, results, svg, runs):
+def draw(gnuplot, results, svg, runs, small_runs):
+    """A panel of times for each operation in PANEL_TITLES that was run, and one of the ratios
+    (at 1 and 500 entries the median of the pairs' ratios)."""
+    ran = [op for op in RATIO_CURVES if any(o == op for _, o, *_ in results)]
     script = ""
-    for op in OPERATIONS:
+    for op in ran:
         script += f"${block_name(op)} << EOD\n"
-        for n, o, _, mo, mt, ratio, _ in results:
+        for n, o, _, mo, mt, ratio, paired in results:
             if o == op:
-                script += f"{n} {mo:.3f} {mt:.3f} {ratio:.4f}\n"
+                script += f"{n} {mo:.3f} {mt:.3f} {paired if is_small(n) else ratio:.4f}\n"
         script += "EOD\n"
-    script += GNUPLOT_HEAD.replace("RUNS", str(runs))
-    for op in OPERATIONS:
-        script += GNUPLOT_PANEL.replace("TITLE", PANEL_TITLES[op]).replace("OP", block_name(op))
-    script += GNUPLOT_RATIOS
+    script += GNUPLOT_HEAD.replace("SMALL_RUNS", str(small_runs)).replace("RUNS", str(runs))
+    for op in ran:
+        if op in PANEL_TITLES:
+            script += GNUPLOT_PANEL.replace("TITLE", PANEL_TITLES[op]).replace("OP",
+                                                                               block_name(op))
+    curves = [RATIO_CURVES[op] for op in ran] + TARGET_LINES
+    script += GNUPLOT_RATIOS_HEAD + "plot " + ", \\\n     ".join(curves) + "\nunset multiplot\n"
     subprocess.run([gnuplot, "-e", f"OUT='{svg}'", "-"], input=script, text=True, check=True)
 
 
@@ -475,12 +562,16 @@ def main():
     p.add_argument("--abook", default=shutil.which("abook") or "/usr/bin/abook")
     p.add_argument("--out", default=os.path.join(os.path.dirname(__file__), "results"))
     p.add_argument("--runs", type=int, default=RUNS, help="timed runs of each, at least 5")
+    p.add_argument("--small-runs", type=int, default=SMALL_RUNS,
+                   help="timed runs of each at 1 and 500 entries")
+    p.add_argument("--startup-runs", type=int, default=STARTUP_RUNS,
+                   help="timed runs of --version and of the C program; 0: not measured")
     p.add_argument("--sizes", default=",".join(map(str, SIZES)))
     p.add_argument("--gnuplot", default=shutil.which("gnuplot") or "/usr/bin/gnuplot")
     p.add_argument("--tmp", default=None, help="where the temporary folder goes")
     args = p.parse_args()
-    if args.runs < 5:
-        p.error("--runs must be at least 5")
+    if args.runs < 5 or args.small_runs < 5:
+        p.error("--runs and --small-runs must be at least 5")
     sizes = [int(s) for s in args.sizes.split(",")]
     tool = os.path.abspath(args.tool)
     os.makedirs(args.out, exist_ok=True)
@@ -489,20 +580,26 @@ def main():
     print(f"load average before: {load_before}; {os.cpu_count()} processors", flush=True)
     results = []
     mem_rows = []
+    start = None
     with tempfile.TemporaryDirectory(prefix="tool_bench.", dir=args.tmp) as work:
         r = Runner(tool, args.abook, work)
+        if args.startup_runs > 0:
+            start = startup(r, work, args.startup_runs)
+            print(f"start-up: --version {start[0]:.2f} ms, a C program {start[1]:.2f} ms, "
+                  f"paired difference {start[2]:+.2f} ms", flush=True)
         for n in sizes:
             size_dir = os.path.join(work, str(n))
             os.mkdir(size_dir)
             book, abookfile, _ = prepare(r, size_dir, n)
-            times = measure(r, size_dir, n, book, abookfile, args.runs)
-            for op in OPERATIONS:
+            runs = args.small_runs if is_small(n) else args.runs
+            times = measure(r, size_dir, n, book, abookfile, runs)
+            for op in operations(n):
                 ours, theirs = times[op]
                 mo, mt = statistics.median(ours), statistics.median(theirs)
                 paired = statistics.median(a / b for a, b in zip(ours, theirs))
                 results.append((n, op, len(ours), mo * 1000, mt * 1000, mo / mt, paired))
-                print(f"{n:6} {op:10} ours {mo * 1000:8.1f} ms  abook {mt * 1000:8.1f} ms  "
-                      f"ratio {mo / mt:5.2f}", flush=True)
+                print(f"{n:6} {op:10} ours {mo * 1000:8.2f} ms  abook {mt * 1000:8.2f} ms  "
+                      f"ratio {mo / mt:5.2f}  paired {paired:5.2f}", flush=True)
             if n in MEMORY_SIZES:
                 mem_rows += memory(r, size_dir, n, book, abookfile)
             shutil.rmtree(size_dir)
@@ -515,7 +612,15 @@ def main():
                     "ratio", "paired_ratio_median", "target"])
         for n, op, runs, mo, mt, ratio, paired in results:
             w.writerow([n, op, runs, f"{mo:.2f}", f"{mt:.2f}", f"{ratio:.3f}", f"{paired:.3f}",
-                        TARGETS[op]])
+                        target(n, op)])
+    start_path = os.path.join(args.out, "tool_startup.csv")
+    if start is not None:
+        with open(start_path, "w", newline="") as f:
+            w = csv.writer(f)
+            w.writerow(["runs", "version_median_ms", "c_program_median_ms",
+                        "paired_difference_median_ms", "target_ms"])
+            w.writerow([args.startup_runs, f"{start[0]:.3f}", f"{start[1]:.3f}",
+                        f"{start[2]:.3f}", STARTUP_TARGET_MS])
     mem_path = os.path.join(args.out, "tool_memory.csv")
     with open(mem_path, "w", newline="") as f:
         w = csv.writer(f)
@@ -524,12 +629,13 @@ def main():
         for row in mem_rows:
             w.writerow(["" if v is None else v for v in row])
     svg = os.path.join(args.out, "tool_bench.svg")
-    draw(args.gnuplot, results, svg, args.runs)
+    draw(args.gnuplot, results, svg, args.runs, args.small_runs)
 
     print()
-    print(f"{'entries':>7} {'operation':10} {'ours ms':>9} {'abook ms':>9} {'ratio':>6}")
-    for n, op, _, mo, mt, ratio, _ in results:
-        print(f"{n:7} {op:10} {mo:9.1f} {mt:9.1f} {ratio:6.2f}")
+    print(f"{'entries':>7} {'operation':10} {'ours ms':>9} {'abook ms':>9} {'ratio':>6} "
+          f"{'paired':>6}")
+    for n, op, _, mo, mt, ratio, paired in results:
+        print(f"{n:7} {op:10} {mo:9.2f} {mt:9.2f} {ratio:6.2f} {paired:6.2f}")
     if mem_rows:
         print()
         print(f"{'operation':10} {'entries':>7} {'input KiB':>10} {'ours KiB':>9} {'abook KiB':>9}")
@@ -552,12 +658,21 @@ def main():
                       f"{grew:+d} KiB{extra}")
     full = max(sizes)
     print()
-    for n, op, _, _, _, ratio, _ in results:
-        if n == full:
+    for n, op, _, _, _, ratio, paired in results:
+        if is_small(n):
+            met = "met" if paired <= SMALL_TARGET else "NOT met"
+            print(f"target {op} <= {SMALL_TARGET} x abook at {n} entries (paired): "
+                  f"{paired:.2f}, {met}")
+        elif n == full:
             met = "met" if ratio <= TARGETS[op] else "NOT met"
             print(f"target {op} <= {TARGETS[op]} x abook at {n} entries: {ratio:.2f}, {met}")
+    if start is not None:
+        met = "met" if start[2] <= STARTUP_TARGET_MS else "NOT met"
+        print(f"target --version within {STARTUP_TARGET_MS} ms of a C program: "
+              f"{start[2]:+.2f} ms, {met}")
     print(f"load average before: {load_before}, after: {load_after}")
-    print(f"wrote {data}, {mem_path}, {svg}")
+    written = [data] + ([start_path] if start is not None else []) + [mem_path, svg]
+    print(f"wrote {', '.join(written)}")
 
 
 if __name__ == "__main__":

@@ -11,6 +11,10 @@
 // range too) until it returns false. A missing data file is an empty book. False, with the
 // failure told, when the file cannot be opened or read.
 bool for_each_entry(const std::function<bool(std::int32_t slot, const polozka& pol)>& each);
+// The same, calling sized(n) first with the number of entries the file holds then (0 when
+// there is no file), so that what the walk fills can take that size at once.
+bool for_each_entry(const std::function<void(std::int32_t entries)>& sized,
+                    const std::function<bool(std::int32_t slot, const polozka& pol)>& each);
 
 // Reads the entries from the stream of an open data file, from its start.
 bool for_each_entry_in(named_file& f,

@@ -102,6 +102,19 @@ const char* requested_locale() {
 
 // The locale's character type: its name and codeset, with the C library left in the C locale.
 void read_locale(std::string& name, std::string& codeset) {
+    // Where the name alone says it, the locale is not loaded (setlocale reads the alias file and
+    // maps the locale's tables, a good part of a short command's run): no name is the C locale,
+    // and a name that gives UTF-8 as its codeset speaks UTF-8, installed or not.
+    const std::string_view asked = requested_locale();
+    if (asked.empty() || asked == "C" || asked == "POSIX") {
+        name = asked.empty() ? "C" : asked;
+        return;
+    }
+    if (is_utf8(codeset_of_name(asked))) {
+        name = asked;
+        codeset = "UTF-8";
+        return;
+    }
     // Only the character type is taken, and only for the moment it is read: the C library
     // keeps working in the C locale, as the program's code page 852 bytes need.
     const char* current = std::setlocale(LC_CTYPE, nullptr);

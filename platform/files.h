@@ -68,12 +68,16 @@ class LockedFile {
 // replacement removes the temporary file.
 class Replacement {
   public:
+    // stream: a buffer of 64 KiB, for many small writes; none: each write goes straight to the
+    // file, for a caller that gathers whole blocks itself.
+    enum class Buffering { stream, none };
+
     Replacement() = default;
     Replacement(const Replacement&) = delete;
     Replacement& operator=(const Replacement&) = delete;
     ~Replacement();
 
-    FileResult begin(const char* name);
+    FileResult begin(const char* name, Buffering buffering = Buffering::stream);
     std::FILE* stream() const { return stream_; }
     const char* temporary_name() const { return temporary_.c_str(); }
     // Syncs the new content, renames it over the file and syncs the folder. With durable false

@@ -20,7 +20,8 @@ namespace {
 constexpr std::size_t stream_buffer_size = 1 << 16;
 
 void set_buffer(std::FILE* stream, std::unique_ptr<char[]>& buffer) {
-    buffer = std::make_unique<char[]>(stream_buffer_size);
+    // Not cleared: a page of it is touched only when the stream gets that far.
+    buffer = std::make_unique_for_overwrite<char[]>(stream_buffer_size);
     std::setvbuf(stream, buffer.get(), _IOFBF, stream_buffer_size);
 }
 
@@ -32,24 +33,6 @@ std::string folder_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Where the file's content really lives: the end of a chain of symbolic links. A name that
-// cannot be looked at is a failure: replacing it blindly could turn a link into a file.
-FileResult resolve(const char* name, std::string& target) {
-    target = name;
-    struct stat st {};
-    if (lstat(name, &st) != 0) {
-        return errno == ENOENT ? file_ok() : file_failure(FileStep::stat, name);
-    }
-    if (S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(name, resolved) == nullptr) {
-            return file_failure(FileStep::stat, name);
-        }
-        target = resolved;
-    }
-    return file_ok();
-}
-
 // The permission bits a file of that name has, or those of a new file when it does not exist.
 FileResult mode_of(const char* name, mode_t& mode) {
     struct stat st {};
@@ -59,6 +42,28 @@ FileResult mode_of(const char* name, mode_t& mode) {
     }
     mode = st.st_mode & 0777;
     return file_ok();
+}
+
+// Where the file's content really lives: the end of a chain of symbolic links, and the
+// permission bits it has (those of a new file when there is none). A name that cannot be
+// looked at is a failure: replacing it blindly could turn a link into a file.
+FileResult resolve(const char* name, std::string& target, mode_t& mode) {
+    target = name;
+    mode = new_file_mode;
+    struct stat st {};
+    if (lstat(name, &st) != 0) {
+        return errno == ENOENT ? file_ok() : file_failure(FileStep::stat, name);
+    }
+    if (!S_ISLNK(st.st_mode)) {
+        mode = st.st_mode & 0777;
+        return file_ok();
+    }
+    char resolved[PATH_MAX];
+    if (realpath(name, resolved) == nullptr) {
+        return file_failure(FileStep::stat, name);
+    }
+    target = resolved;
+    return mode_of(target.c_str(), mode);
 }
 
 // Gives the open file fd exactly the bits mode. A file someone else owns cannot be given
@@ -86,6 +91,25 @@ FileResult sync_folder(const std::string& file) {
     FileResult result = synced ? file_ok() : file_failure(FileStep::sync, file.c_str());
     close(fd);
     return result;
+}
+
+// Opens the temporary file, new. One that a crash left behind is removed first, once it is
+// found there: most of the time there is none, and no call is made for it.
+FileResult create_temporary(const std::string& name, mode_t mode, int& fd) {
+    const auto create = [&] {
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        return fd >= 0;
+    };
+    if (create()) {
+        return file_ok();
+    }
+    if (errno != EEXIST) {
+        return file_failure(FileStep::open, name.c_str());
+    }
+    if (unlink(name.c_str()) != 0 && errno != ENOENT) {
+        return file_failure(FileStep::remove, name.c_str());
+    }
+    return create() ? file_ok() : file_failure(FileStep::open, name.c_str());
 }
 
 }  // namespace
@@ -169,30 +193,20 @@ Replacement::~Replacement() {
     }
 }
 
-FileResult Replacement::begin(const char* name) {
-    FileResult resolved = resolve(name, target_);
+FileResult Replacement::begin(const char* name, Buffering buffering) {
+    mode_t mode = new_file_mode;
+    FileResult resolved = resolve(name, target_, mode);
     if (!resolved.ok) {
         return resolved;
     }
     temporary_ = target_ + ".tmp";
-    if (unlink(temporary_.c_str()) != 0 && errno != ENOENT) {
-        FileResult r = file_failure(FileStep::remove, temporary_.c_str());
-        temporary_.clear();
-        return r;
-    }
-    mode_t mode = new_file_mode;
-    FileResult looked = mode_of(target_.c_str(), mode);
-    if (!looked.ok) {
-        temporary_.clear();
-        return looked;
-    }
     // Created with the final bits (or narrower, by the umask), so that the new content is never
     // more open than the file it replaces.
-    const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
-        FileResult r = file_failure(FileStep::open, temporary_.c_str());
+    int fd = -1;
+    FileResult created = create_temporary(temporary_, mode, fd);
+    if (!created.ok) {
         temporary_.clear();
-        return r;
+        return created;
     }
     // The umask may have narrowed the bits, never widened them.
     if (fchmod(fd, mode) != 0) {
@@ -206,7 +220,11 @@ FileResult Replacement::begin(const char* name) {
         close(fd);
         return r;
     }
-    set_buffer(stream_, buffer_);
+    if (buffering == Buffering::stream) {
+        set_buffer(stream_, buffer_);
+    } else if (std::setvbuf(stream_, nullptr, _IONBF, 0) != 0) {
+        return file_failure(FileStep::open, temporary_.c_str());
+    }
     return file_ok();
 }
 

@@ -211,7 +211,7 @@ Replacement::~Replacement() {
     }
 }
 
-FileResult Replacement::begin(const char* name) {
+FileResult Replacement::begin(const char* name, Buffering buffering) {
     target_ = name;
     temporary_ = target_ + ".tmp";
     const std::wstring temporary = wide(temporary_.c_str());
@@ -229,6 +229,9 @@ FileResult Replacement::begin(const char* name) {
     }
     stream_ = stream_on(h, _O_WRONLY, "wb");
     if (stream_ == nullptr) {
+        return file_failure(FileStep::open, temporary_.c_str());
+    }
+    if (buffering == Buffering::none && std::setvbuf(stream_, nullptr, _IONBF, 0) != 0) {
         return file_failure(FileStep::open, temporary_.c_str());
     }
     return file_ok();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "formats/entry/cp852.h"
 #include "platform/codepage_posix.h"
 #include "platform/text.h"
 
@@ -34,9 +35,19 @@ const PeopleCharset& people() {
     return charset;
 }
 
+// The UTF-8 check of iconv, opened on the first text that is no UTF-8: opening a conversion
+// loads the C library's module of 32-bit characters, which well-formed text does without.
+const posix::Recoder& utf8_check() {
+    static const posix::Recoder utf8("UTF-8", "UTF-8");
+    return utf8;
+}
+
 // UTF-8 with each byte that is no character as "?".
 std::string clean_utf8(std::string_view text) {
-    static const posix::Recoder utf8("UTF-8", "UTF-8");
+    if (valid_utf8(text)) {
+        return std::string(text);
+    }
+    const posix::Recoder& utf8 = utf8_check();
     return utf8.valid() ? utf8.convert(text) : std::string(text);
 }
 
@@ -54,9 +65,12 @@ std::string argument_utf8(std::string_view argument) {
 }
 
 bool argument_text(std::string_view argument, std::string& utf8) {
-    static const posix::Recoder utf8_check("UTF-8", "UTF-8");
     const PeopleCharset& c = people();
-    const posix::Recoder& recoder = c.in ? *c.in : utf8_check;
+    if (!c.in && valid_utf8(argument)) {
+        utf8 = std::string(argument);
+        return true;
+    }
+    const posix::Recoder& recoder = c.in ? *c.in : utf8_check();
     if (!recoder.valid()) {
         utf8 = std::string(argument);
         return true;

@@ -61,10 +61,15 @@ class Searching(ToolTest):
         self.assertEqual((code, out), (1, "V adresáři nic nenalezeno\n".encode()))
 
     def test_text_for_people_is_in_the_locale_character_set(self):
-        for lang, charset in (("cs_CZ.ISO-8859-2", "iso-8859-2"), ("C", "utf-8"),
-                              ("POSIX", "utf-8"), ("cs_CZ.UTF-8", "utf-8"), ("cs_CZ.CP852", "cp852")):
-            with self.subTest(lang=lang):
-                env = {"LANG": lang}
+        # The character type is LC_ALL's, else LC_CTYPE's, else LANG's, as setlocale takes it.
+        for env, charset in (({"LANG": "cs_CZ.ISO-8859-2"}, "iso-8859-2"), ({"LANG": "C"}, "utf-8"),
+                             ({"LANG": "POSIX"}, "utf-8"), ({"LANG": "cs_CZ.UTF-8"}, "utf-8"),
+                             ({"LANG": "cs_CZ.CP852"}, "cp852"),
+                             ({"LANG": "cs_CZ.ISO-8859-2", "LC_CTYPE": "cs_CZ.UTF-8"}, "utf-8"),
+                             ({"LANG": "C.UTF-8", "LC_CTYPE": "cs_CZ.ISO-8859-2"}, "iso-8859-2"),
+                             ({"LC_CTYPE": "C.UTF-8", "LC_ALL": "cs_CZ.ISO-8859-2"}, "iso-8859-2"),
+                             ({"LC_ALL": "C.UTF-8", "LANG": "cs_CZ.CP852"}, "utf-8")):
+            with self.subTest(env=env):
                 code, out, _ = self.tool("find", "ŘÍHA".encode(charset), env=env)
                 self.assertEqual(code, 0)
                 self.assertIn("Prijmeni: Říha\n".encode(charset), out)
@@ -338,6 +343,8 @@ class Failures(ToolTest):
             (["export", "--format", "xml"], 2, "neznámý formát xml"),
             (["export", "--output", "a", "--vdir", "b"], 2, "--output a --vdir nelze použít zároveň"),
             (["-C", "/nonexistent", "list"], 2, "nelze přejít do složky /nonexistent: No such file"),
+            # Bytes that are no UTF-8 shown as "?".
+            (["-C", b"/nonexistent\xff", "list"], 2, "nelze přejít do složky /nonexistent?: No such"),
             (["import", "/nonexistent.vcf"], 2, "nelze otevřít /nonexistent.vcf: No such file"),
         ]
         for args, code, message in cases:
@@ -351,6 +358,39 @@ class Failures(ToolTest):
                 self.assertEqual((got, err), (0, b""))
         self.assertIn("--dry-run".encode(), self.tool("import", "--help")[1])
         self.assertRegex(self.tool("--version")[1].decode(), r"^adresar-tool \d+\.\d+\.\d+\n$")
+
+    def test_help_shows_every_command_and_each_command_its_options(self):
+        # The tool's help lists every command (also where a command's name is the value of -C),
+        # and a command's help its own options.
+        fields = ["--titul", "--jmeno", "--prijmeni", "--adresa", "--cp", "--psc", "--email",
+                  "--url", "--telefon", "--mobil"]
+        options = {
+            "list": [], "find": ["WORD"], "mutt-query": ["WORD"],
+            "export": ["--format FORMAT", "--output FILE", "--vdir DIR", "--separator SEP",
+                       "--charset NAME"],
+            "import": ["--format FORMAT", "--charset NAME", "--dry-run", "FILE"],
+            "add": [f"{name} TEXT" for name in fields] + ["--dry-run"],
+            "edit": ["SLOT", "--set POLE=TEXT", "--dry-run"], "delete": ["SLOT", "--dry-run"],
+            "add-email": ["--dry-run"], "sync": ["FOLDER", "--prefer book|folder", "--dry-run"],
+            "check": []}
+        for args in (["--help"], ["-C", "find", "--help"]):
+            with self.subTest(args=args):
+                code, out, err = self.tool(*args)
+                self.assertEqual((code, err), (0, b""))
+                listing = out.decode().split("Příkazy:\n")[1].split("\n\n")[0]
+                names = [line.split()[0] for line in listing.splitlines()
+                         if not line.startswith("   ")]  # a text's second line
+                self.assertEqual(names, list(options))
+                self.assertIn("-C DIR", out.decode())
+        for command, names in options.items():
+            with self.subTest(command=command):
+                code, out, err = self.tool(command, "--help")
+                self.assertEqual((code, err), (0, b""))
+                text = out.decode()
+                self.assertIn(f"Použití: adresar-tool {command} [VOLBY]", text)
+                for name in names + ["-h,--help"]:
+                    self.assertIn(name, text)
+                self.assertNotIn("Příkazy:", text)
 
     def test_a_failed_rewrite_imports_nothing(self):
         prefix = []

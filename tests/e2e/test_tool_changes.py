@@ -118,6 +118,7 @@ class SetAndAdd(Changes):
             (["--jmeno", ""], "položka potřebuje aspoň jedno neprázdné pole"),
             (["--titul", "Ing. Mgr.", "--jmeno", "Jan"], "Titul: „Ing. Mgr.“ má 9 znaků, pole pojme nejvýš 5"),
             (["--email", "ž" * 31], "E-mail: „" + "ž" * 31 + "“ má 31 znaků"),
+            (["--jmeno", b"Jan\xff"], "Jmeno: bajty, které nejsou znaky znakové sady terminálu"),
         ]
         for args, message in cases:
             with self.subTest(args=args):

@@ -1,0 +1,49 @@
+// The tool's command line: the arguments read (argument_parser), then the help, the version or
+// a usage error written, or the command handed on. A cheap parser of the tool's own rather
+// than a library's: a mail program starts the tool on every address completion, and a
+// command-line library's set-up (and the standard streams it brought in) was most of what a
+// short run cost beyond the work itself.
+#include "adresar-tool/command_line.h"
+
+#include <string_view>
+
+#include "adresar-tool/argument_parser.h"
+#include "adresar-tool/commands.h"
+#include "adresar-tool/help.h"
+#include "adresar-tool/say.h"
+
+#ifndef ADRESAR_VERSION
+#define ADRESAR_VERSION "0"
+#endif
+
+namespace {
+
+int written(std::string_view text) {
+    say(text);
+    return finish_output() ? exit_ok : exit_failure;
+}
+
+}  // namespace
+
+CommandLine read_command_line(const std::vector<std::string>& args) {
+    ParsedArguments parsed = parse_arguments(args);
+    CommandLine line;
+    switch (parsed.asked) {
+        case Asked::run:
+            line.command = parsed.command;
+            line.request = std::move(parsed.request);
+            break;
+        case Asked::help:
+            line.status = written(parsed.command ? command_help(*parsed.command) : tool_help());
+            break;
+        case Asked::version:
+            line.status = written("adresar-tool " ADRESAR_VERSION "\n");
+            break;
+        case Asked::usage_error:
+            tell(parsed.error);
+            tell("nápovědu vypíše: adresar-tool --help");
+            line.status = exit_failure;
+            break;
+    }
+    return line;
+}
