@@ -111,9 +111,32 @@ void warn_entry(std::int32_t slot, const std::vector<std::string>& warnings) {
 class Sink {
   public:
     explicit Sink(const std::string& path) : path_(path) {}
+    Sink(const Sink&) = delete;
+    Sink& operator=(const Sink&) = delete;
+    ~Sink() {
+        if (direct_ != nullptr) {
+            std::fclose(direct_);
+        }
+    }
     bool open() {
         if (path_.empty()) {
             stream_ = stdout;
+            return true;
+        }
+        platform::FileFacts facts;
+        const platform::FileResult looked = platform::file_facts(path_.c_str(), facts);
+        if (!looked.ok) {
+            return fail(looked);
+        }
+        if (facts.exists && !facts.regular) {
+            // A device or a pipe (/dev/stdout, a FIFO) is written into as it is: a file renamed
+            // over its name would take its place.
+            direct_ = platform::open_stream(path_, "wb");
+            if (direct_ == nullptr) {
+                return fail(platform::file_failure(platform::FileStep::open, path_.c_str()));
+            }
+            std::setvbuf(direct_, nullptr, _IONBF, 0);
+            stream_ = direct_;
             return true;
         }
         // The text is gathered into blocks of write_at here: a stream buffer on top would only
@@ -129,6 +152,7 @@ class Sink {
     bool write(std::string& text) {
         if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) {
             failed_ = true;
+            write_error_ = errno;
         }
         text.clear();
         return !failed_;
@@ -140,6 +164,17 @@ class Sink {
                 return false;
             }
             return true;
+        }
+        if (direct_ != nullptr) {
+            const bool closed = std::fclose(direct_) == 0;
+            direct_ = nullptr;
+            if (closed && !failed_) {
+                return true;
+            }
+            if (failed_) {
+                errno = write_error_;
+            }
+            return fail(platform::file_failure(platform::FileStep::write, path_.c_str()));
         }
         if (failed_) {
             return fail(
@@ -157,8 +192,10 @@ class Sink {
     }
     std::string path_;
     platform::Replacement replacement_;
+    std::FILE* direct_ = nullptr;  // a device or a pipe, written into
     std::FILE* stream_ = nullptr;
     bool failed_ = false;
+    int write_error_ = 0;
 };
 
 constexpr std::size_t write_at = 1 << 16;

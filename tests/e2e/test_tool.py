@@ -4,6 +4,7 @@ import os
 import stat
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
@@ -115,6 +116,20 @@ class RoundTrips(ToolTest):
             line.decode()  # whole characters on every line
         self.assertTrue(first.endswith(b"END:VCARD\r\n"))
         self.assertNotIn(b"\n", first.replace(b"\r\n", b""))
+
+    def test_a_pipe_named_as_the_output_is_written_into_not_replaced(self):
+        self.book(CZECH[:2])
+        fifo = self.path("pipe")
+        os.mkfifo(fifo)
+        got = []
+        reader = threading.Thread(target=lambda: got.append(read(fifo)), daemon=True)
+        reader.start()
+        code, _, err = self.tool("export", "--output", fifo)
+        reader.join(timeout=10)
+        self.assertEqual(code, 0, err)
+        self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
+        self.assertEqual(got and got[0].count(b"BEGIN:VCARD"), 2)
+        self.assertEqual([n for n in os.listdir(self.tmp) if n.endswith(".tmp")], [])
 
     def test_importing_twice_does_not_double_the_book(self):
         self.book(CZECH[:2])
