@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "adresar-tool/command_line.h"
-#include "adresar-tool/commands.h"
-#include "adresar-tool/say.h"
+#include "adresar-tool/command_line/command_line.h"
+#include "adresar-tool/commands/commands.h"
+#include "adresar-tool/text/say.h"
 #include "platform/folder.h"
 #include "platform/text.h"
 

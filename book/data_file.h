@@ -43,7 +43,7 @@ std::int32_t copy_slots(named_file& source, named_file& destination, polozka& bu
 
 // Prints a message on a line of its own. mid_line: the cursor is not at a line's start. Each
 // program that uses this layer says where its messages go: the address book on the console
-// (addressbook/show.cpp), the companion tool on standard error (adresar-tool/say.cpp).
+// (addressbook/show.cpp), the companion tool on standard error (adresar-tool/text/say.cpp).
 void show_message(bool mid_line, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // A change's look at the data file as it is under the rewrite's lock (f1; its stream is null

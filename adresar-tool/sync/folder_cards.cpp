@@ -1,6 +1,6 @@
 #include "adresar-tool/sync/folder_cards.h"
 
-#include "adresar-tool/say.h"
+#include "adresar-tool/text/say.h"
 #include "platform/folder.h"
 
 namespace {

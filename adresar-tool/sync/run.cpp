@@ -7,11 +7,11 @@
 #include <map>
 #include <set>
 
-#include "adresar-tool/commands.h"
-#include "adresar-tool/entry_view.h"
-#include "adresar-tool/say.h"
+#include "adresar-tool/commands/commands.h"
+#include "adresar-tool/entry/entry_view.h"
 #include "adresar-tool/sync/folder_cards.h"
 #include "adresar-tool/sync/state_file.h"
+#include "adresar-tool/text/say.h"
 #include "book/changes.h"
 #include "book/entries.h"
 #include "formats/vcard/vcard_write.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "adresar-tool/say.h"
+#include "adresar-tool/text/say.h"
 #include "book/entries.h"
 #include "formats/entry/contact.h"
 #include "platform/folder.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "adresar-tool/commands.h"
+#include "adresar-tool/commands/commands.h"
 #include "book/polozka.h"
 #include "formats/entry/contact.h"
 #include "formats/mail/header.h"

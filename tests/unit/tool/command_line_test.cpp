@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "adresar-tool/argument_parser.h"
-#include "adresar-tool/command_table.h"
-#include "adresar-tool/help.h"
+#include "adresar-tool/command_line/argument_parser.h"
+#include "adresar-tool/command_line/command_table.h"
+#include "adresar-tool/command_line/help.h"
 #include "formats/entry/contact.h"
 
 namespace {

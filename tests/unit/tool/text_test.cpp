@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "adresar-tool/text/fold.h"
 #include "formats/entry/contact.h"
 #include "formats/entry/cp852.h"
-#include "adresar-tool/fold.h"
 #ifndef _WIN32
 #include "platform/codepage_posix.h"
 #endif

@@ -1,6 +1,6 @@
-#include "adresar-tool/given_text.h"
+#include "adresar-tool/entry/given_text.h"
 
-#include "adresar-tool/say.h"
+#include "adresar-tool/text/say.h"
 #include "formats/entry/contact.h"
 #include "platform/text.h"
 

@@ -1,8 +1,8 @@
 // delete: the entry in one slot, through the same checked delete as the address book's.
-#include "adresar-tool/commands.h"
-#include "adresar-tool/entry_view.h"
-#include "adresar-tool/say.h"
-#include "adresar-tool/slot_entry.h"
+#include "adresar-tool/commands/commands.h"
+#include "adresar-tool/entry/entry_view.h"
+#include "adresar-tool/entry/slot_entry.h"
+#include "adresar-tool/text/say.h"
 #include "book/changes.h"
 #include "formats/entry/contact.h"
 

@@ -1,4 +1,4 @@
-#include "adresar-tool/entry_view.h"
+#include "adresar-tool/entry/entry_view.h"
 
 std::string whole_entry(std::int32_t slot, const Contact& c) {
     std::string text = "Položka " + std::to_string(slot) + "\n";

@@ -1,8 +1,8 @@
-#include "adresar-tool/slot_entry.h"
+#include "adresar-tool/entry/slot_entry.h"
 
 #include <cstdio>
 
-#include "adresar-tool/say.h"
+#include "adresar-tool/text/say.h"
 #include "book/data_file.h"
 #include "platform/text.h"
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "adresar-tool/command_line.h"
+#include "adresar-tool/command_line/command_line.h"
 
 // Where a value goes in the request.
 enum class Slot {

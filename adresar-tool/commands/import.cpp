@@ -8,8 +8,8 @@
 #include <cstring>
 #include <memory>
 
-#include "adresar-tool/commands.h"
-#include "adresar-tool/say.h"
+#include "adresar-tool/commands/commands.h"
+#include "adresar-tool/text/say.h"
 #include "book/data_file.h"
 #include "book/entries.h"
 #include "formats/abook/abook.h"

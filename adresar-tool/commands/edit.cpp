@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "adresar-tool/commands.h"
-#include "adresar-tool/edit_form.h"
-#include "adresar-tool/entry_view.h"
-#include "adresar-tool/given_text.h"
-#include "adresar-tool/say.h"
-#include "adresar-tool/slot_entry.h"
+#include "adresar-tool/commands/commands.h"
+#include "adresar-tool/entry/edit_form.h"
+#include "adresar-tool/entry/entry_view.h"
+#include "adresar-tool/entry/given_text.h"
+#include "adresar-tool/entry/slot_entry.h"
 #include "adresar-tool/sync/state_file.h"
+#include "adresar-tool/text/say.h"
 #include "book/changes.h"
 #include "formats/entry/contact.h"
 #include "platform/editor.h"

@@ -1,4 +1,4 @@
-#include "adresar-tool/command_table.h"
+#include "adresar-tool/command_line/command_table.h"
 
 #include <array>
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "adresar-tool/commands.h"
-#include "adresar-tool/say.h"
+#include "adresar-tool/commands/commands.h"
+#include "adresar-tool/text/say.h"
 #include "book/polozka.h"
 #include "formats/entry/contact.h"
 #include "platform/files.h"

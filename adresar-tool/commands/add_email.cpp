@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "adresar-tool/commands.h"
-#include "adresar-tool/entry_view.h"
-#include "adresar-tool/say.h"
+#include "adresar-tool/commands/commands.h"
+#include "adresar-tool/entry/entry_view.h"
+#include "adresar-tool/text/say.h"
 #include "book/changes.h"
 #include "book/entries.h"
 #include "formats/entry/contact.h"

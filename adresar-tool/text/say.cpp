@@ -1,4 +1,4 @@
-#include "adresar-tool/say.h"
+#include "adresar-tool/text/say.h"
 
 #include <cerrno>
 #include <cstdarg>

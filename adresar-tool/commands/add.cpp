@@ -1,8 +1,8 @@
 // add: one entry from options named as the fields, appended as the address book appends.
-#include "adresar-tool/commands.h"
-#include "adresar-tool/entry_view.h"
-#include "adresar-tool/given_text.h"
-#include "adresar-tool/say.h"
+#include "adresar-tool/commands/commands.h"
+#include "adresar-tool/entry/entry_view.h"
+#include "adresar-tool/entry/given_text.h"
+#include "adresar-tool/text/say.h"
 #include "book/changes.h"
 #include "book/data_file.h"
 #include "formats/entry/contact.h"

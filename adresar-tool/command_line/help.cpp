@@ -1,10 +1,10 @@
-#include "adresar-tool/help.h"
+#include "adresar-tool/command_line/help.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "adresar-tool/command_table.h"
+#include "adresar-tool/command_line/command_table.h"
 #include "formats/entry/contact.h"
 
 namespace {

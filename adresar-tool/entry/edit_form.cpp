@@ -1,4 +1,4 @@
-#include "adresar-tool/edit_form.h"
+#include "adresar-tool/entry/edit_form.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 // than a library's: a mail program starts the tool on every address completion, and a
 // command-line library's set-up (and the standard streams it brought in) was most of what a
 // short run cost beyond the work itself.
-#include "adresar-tool/command_line.h"
+#include "adresar-tool/command_line/command_line.h"
 
 #include <string_view>
 
-#include "adresar-tool/argument_parser.h"
-#include "adresar-tool/commands.h"
-#include "adresar-tool/help.h"
-#include "adresar-tool/say.h"
+#include "adresar-tool/command_line/argument_parser.h"
+#include "adresar-tool/command_line/help.h"
+#include "adresar-tool/commands/commands.h"
+#include "adresar-tool/text/say.h"
 
 #ifndef ADRESAR_VERSION
 #define ADRESAR_VERSION "0"

@@ -1,4 +1,4 @@
-#include "adresar-tool/fold.h"
+#include "adresar-tool/text/fold.h"
 
 #include "formats/entry/cp852.h"
 

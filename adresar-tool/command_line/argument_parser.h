@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "adresar-tool/command_line.h"
+#include "adresar-tool/command_line/command_line.h"
 
 enum class Asked { run, help, version, usage_error };
 

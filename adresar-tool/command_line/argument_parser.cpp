@@ -2,7 +2,7 @@
 // set and read here only, one scan after another, each started afresh with optind = 0 (glibc
 // and MinGW-w64 both reinitialise on it). Its own messages are off (opterr = 0); the tool's
 // are Czech.
-#include "adresar-tool/argument_parser.h"
+#include "adresar-tool/command_line/argument_parser.h"
 
 #include <getopt.h>
 
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "adresar-tool/command_table.h"
+#include "adresar-tool/command_line/command_table.h"
 #include "platform/text.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <new>
 #include <vector>
 
-#include "adresar-tool/commands.h"
-#include "adresar-tool/say.h"
+#include "adresar-tool/commands/commands.h"
+#include "adresar-tool/text/say.h"
 #include "book/data_file.h"
 #include "book/entries.h"
 #include "formats/csv/csv.h"

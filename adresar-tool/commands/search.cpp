@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "adresar-tool/commands.h"
-#include "adresar-tool/entry_view.h"
-#include "adresar-tool/fold.h"
-#include "adresar-tool/say.h"
+#include "adresar-tool/commands/commands.h"
+#include "adresar-tool/entry/entry_view.h"
+#include "adresar-tool/text/fold.h"
+#include "adresar-tool/text/say.h"
 #include "book/entries.h"
 #include "formats/entry/contact.h"
 #include "formats/entry/cp852.h"
