@@ -143,6 +143,22 @@ std::string card_label(const std::string& file, std::size_t line, const Contact&
            (name.empty() ? std::string() : " (" + shown(name) + ")");
 }
 
+// A reader fed the input as it is read, in pieces, the first of which was read already; its
+// error, if any, told with the file and line.
+template <typename Reader>
+bool feed_stream(Reader& reader, std::string_view first, std::FILE* stream,
+                 const std::string& file) {
+    if (!read_pieces(first, stream, file,
+                     [&](std::string_view piece) { return reader.feed(piece); })) {
+        return false;
+    }
+    if (!reader.error().empty() || !reader.finish()) {
+        tell(file + ":" + std::to_string(reader.error_line()) + ": " + reader.error());
+        return false;
+    }
+    return true;
+}
+
 bool read_vcards(std::string_view first, std::FILE* stream, const std::string& file, Input& in) {
     VcardReader reader(
         [&](VcardCard& card) {
@@ -153,15 +169,7 @@ bool read_vcards(std::string_view first, std::FILE* stream, const std::string& f
             return true;
         },
         wanted_property);
-    if (!read_pieces(first, stream, file,
-                     [&](std::string_view piece) { return reader.feed(piece); })) {
-        return false;
-    }
-    if (!reader.error().empty() || !reader.finish()) {
-        tell(file + ":" + std::to_string(reader.error_line()) + ": " + reader.error());
-        return false;
-    }
-    return true;
+    return feed_stream(reader, first, stream, file);
 }
 
 bool is_utf16(const CharsetChoice& choice) {
@@ -277,15 +285,7 @@ bool read_ldif(std::string_view first, std::FILE* stream, const std::string& fil
             return true;
         },
         wanted_ldif_attribute);
-    if (!read_pieces(first, stream, file,
-                     [&](std::string_view piece) { return reader.feed(piece); })) {
-        return false;
-    }
-    if (!reader.error().empty() || !reader.finish()) {
-        tell(file + ":" + std::to_string(reader.error_line()) + ": " + reader.error());
-        return false;
-    }
-    return true;
+    return feed_stream(reader, first, stream, file);
 }
 
 bool read_abook(const ImportRequest& request, std::string_view first, std::FILE* stream,
