@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "formats/entry/ascii.h"
@@ -117,10 +118,12 @@ constexpr std::array<bool, 256> stops_head = [] {
     return t;
 }();
 
-std::size_t run_length(std::string_view piece, std::size_t from,
-                       const std::array<bool, 256>& stops) {
+// The run of bytes without a stop from from on, at most limit long.
+std::size_t run_length(std::string_view piece, std::size_t from, const std::array<bool, 256>& stops,
+                       std::size_t limit = SIZE_MAX) {
+    const std::size_t end = piece.size() - from > limit ? from + limit : piece.size();
     std::size_t to = from;
-    while (to < piece.size() && !stops[static_cast<unsigned char>(piece[to])]) {
+    while (to < end && !stops[static_cast<unsigned char>(piece[to])]) {
         ++to;
     }
     return to - from;
@@ -254,8 +257,12 @@ bool VcardReader::feed(std::string_view piece) {
                     continue;
                 }
             } else {
-                const std::size_t n = run_length(piece, i, stops_head);
-                if (n > 0 && head_.size() + n <= head_bound) {
+                // No more than the head has room for: a run past it would be looked at again
+                // from every byte the byte-wise way takes up to the bound.
+                const std::size_t n =
+                    run_length(piece, i, stops_head,
+                               head_.size() < head_bound ? head_bound - head_.size() : 0);
+                if (n > 0) {
                     head_.append(piece.data() + i, n);
                     line_empty_ = false;
                     last_ = piece[i + n - 1];
