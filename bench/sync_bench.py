@@ -116,8 +116,7 @@ fileext = ".vcf"
 
     def theirs_nothing(self):
         seconds = self.r.run(self.theirs())
-        with open(os.path.join(self.r.work, "stderr.txt"), encoding="utf-8") as f:
-            said = f.read()
+        said = self.r.last_messages()
         if THEIR_CHANGES.search(said):
             raise RuntimeError(f"{self.n} entries: vdirsyncer had something to do:\n{said}")
         return seconds

@@ -235,6 +235,7 @@ class Runner:
         self.tool = tool
         self.abook = abook
         self.work = work
+        self.last_run_begun = 0  # where the last run's messages begin in stderr.txt
         home = os.path.join(work, "home")
         os.mkdir(home)
         self.abookrc = os.path.join(work, "abookrc")
@@ -257,6 +258,7 @@ class Runner:
         or pipe costs."""
         err = os.path.join(self.work, "stderr.txt")
         begun = os.path.getsize(err) if os.path.exists(err) else 0
+        self.last_run_begun = begun
         actions = [(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
                    (os.POSIX_SPAWN_OPEN, 1, stdout, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
                    (os.POSIX_SPAWN_OPEN, 2, err, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644)]
@@ -266,11 +268,15 @@ class Runner:
         seconds = time.perf_counter() - start
         code = os.waitstatus_to_exitcode(status)
         if code not in expect:
-            with open(err, encoding="utf-8", errors="replace") as f:
-                f.seek(begun)
-                message = f.read()
-            raise RuntimeError(f"{' '.join(argv)}: exit {code}\n{message}")
+            raise RuntimeError(f"{' '.join(argv)}: exit {code}\n{self.last_messages()}")
         return seconds
+
+    def last_messages(self):
+        """What the last run wrote to the messages file."""
+        err = os.path.join(self.work, "stderr.txt")
+        with open(err, encoding="utf-8", errors="replace") as f:
+            f.seek(self.last_run_begun)
+            return f.read()
 
     def output(self, argv, expect=(0,)):
         out = os.path.join(self.work, "stdout.txt")
