@@ -276,12 +276,12 @@ class Reading {
     }
 
     void command_option(const KnownOption& o) {
-        const OptionSpec& spec = *o.of_command;
-        if (given_[o.place] && o.takes_value && !spec.repeatable) {
-            found("volbu lze zadat jen jednou: " + option_name(spec));
+        const OptionSpec& declared = *o.of_command;
+        if (given_[o.place] && o.takes_value && !declared.repeatable) {
+            found("volbu lze zadat jen jednou: " + option_name(declared));
         }
         given_[o.place] = true;
-        store(parsed_.request, spec.slot, spec.field, o.takes_value ? optarg : "");
+        store(parsed_.request, declared.slot, declared.field, o.takes_value ? optarg : "");
     }
 
     // The arguments from `from` on, joined by spaces, as UTF-8 for a message.
