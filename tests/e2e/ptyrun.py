@@ -130,6 +130,15 @@ class Session:
     def terminal_mode(self):
         return termios.tcgetattr(self.slave)
 
+    def wait_for_key_mode(self, timeout=5.0):
+        """Waits until the program reads single keys (the terminal out of line mode): a key
+        typed before that is taken by the line discipline, which turns Enter into a line feed."""
+        deadline = time.monotonic() + timeout
+        while self.terminal_mode()[3] & termios.ICANON:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the terminal stayed in line mode; screen: {self.output!r}")
+            self._pump(0.02)
+
     def signal(self, sig):
         self.proc.send_signal(sig)
 

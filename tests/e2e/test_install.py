@@ -70,6 +70,7 @@ class Installed(unittest.TestCase):
         with Session([program]) as s:
             s.expect(b"Esc leaves.")
             s.expect(b"Water")
+            s.wait_for_key_mode()
             for key in keys:
                 s.send(key)
             s.expect(chosen)
