@@ -76,7 +76,7 @@ test: deps
 install: deps
 	@cmake -S $(ROOT) -B $(ROOT)build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DADRESAR_TESTS=ON \
 	  -DADRESAR_BENCH=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	@cmake --build $(ROOT)build -j $(JOBS) --target adresar adresar-tool helpers manuals
+	@cmake --build $(ROOT)build -j $(JOBS) --target adresar adresar-tool helpers_module manuals
 	@DESTDIR=$(DESTDIR) cmake --install $(ROOT)build
 
 # The package is built as Debian builds its own: no build type of CMake's, the compiler and

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "book/polozka.h"
+#include "book/data_file.h"
 
 enum class WalkEnd { esc, enter, failed };
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "base/polozka.h"
 #include "book/changes.h"
 #include "book/data_file.h"
-#include "book/polozka.h"
 
 // The book layer's messages: a failed rewrite is the benchmark's failure, said on standard error.
 void show_message(bool, const char* format, ...) {

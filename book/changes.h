@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "book/polozka.h"
+#include "book/data_file.h"
 
 // Appends pol to the data file as it is now (a missing or empty one gets the placeholder slot 0
 // first). Refused, with a message, when the file already holds 32,767 slots. slot, when given,

@@ -4,9 +4,25 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 
-#include "book/polozka.h"
+#include "base/polozka.h"
+
+// The record through which entries are typed, shown and copied; all zero bytes at start.
+extern polozka cur_pol;
+
+// A file name paired with the stream open on it.
+struct named_file {
+    const char* name;
+    std::FILE* stream;
+};
+
+inline constexpr const char* data_file_name = "adresar.dat";
+inline constexpr const char* backup_file_name = "adresar.bak";
+
+// Slot numbers are 16-bit: a walk reaches slots 1 to 32,766 of a larger file.
+inline constexpr std::int32_t max_slots = 32767;
 
 // Opens the data file for reading into f. A missing file is no failure: the stream is then null
 // (an empty address book). False, with the failure reported, when it cannot be opened.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "book/polozka.h"
+#include "book/data_file.h"
 
 // Calls each(slot, record) for every entry (slot 1 onwards, all of them, beyond the 16-bit
 // range too) until it returns false. A missing data file is an empty book. False, with the

@@ -9,7 +9,7 @@
 include(CMakePackageConfigHelpers)
 
 install(TARGETS adresar adresar-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS helpers EXPORT adresarTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS helpers_module EXPORT adresarTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES helpers/helpers.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/adresar)
 
 set(ADRESAR_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/adresar)

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/charsets.h"
+
 namespace platform {
 
 // The command line's arguments as the system names files: their bytes as given on POSIX
@@ -31,6 +33,9 @@ std::string argument_utf8(std::string_view argument);
 // is no character becomes "?". False when the character set is unknown; text is then untouched.
 [[nodiscard]] bool decode_charset(std::string_view charset, std::string_view bytes,
                                   std::string& utf8);
+
+// decode_charset as the converter the formats are handed.
+const Charsets& system_charsets();
 
 // Converts UTF-8 text to the named character set (for an export a spreadsheet reads): a
 // character the character set lacks becomes "?". False when the character set is unknown.

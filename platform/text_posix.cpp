@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "formats/entry/cp852.h"
+#include "base/cp852.h"
 #include "platform/codepage_posix.h"
 #include "platform/text.h"
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/hash.h"
+
 namespace {
 
 constexpr std::string_view header = "adresar-tool sync 1";
@@ -261,18 +263,6 @@ std::string write_state(const SyncState& state) {
     }
     writer.end();
     return out;
-}
-
-std::uint64_t bytes_hash(std::string_view bytes) {
-    // FNV-1a, then a final mix; byte order does not matter.
-    std::uint64_t h = 0xCBF29CE484222325ULL;
-    for (const char ch : bytes) {
-        h = (h ^ static_cast<unsigned char>(ch)) * 0x100000001B3ULL;
-    }
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDULL;
-    h ^= h >> 33;
-    return h;
 }
 
 bool is_card_file_name(std::string_view name) {

@@ -104,6 +104,3 @@ std::string state_file_name(std::string_view folder);
 
 // True for a name state_file_name gives (and not its temporary file's).
 bool is_state_file_name(std::string_view name);
-
-// A hash of bytes, the same on every machine.
-std::uint64_t bytes_hash(std::string_view bytes);

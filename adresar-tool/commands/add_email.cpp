@@ -13,6 +13,7 @@
 #include "formats/entry/contact.h"
 #include "formats/entry/person_name.h"
 #include "formats/mail/header.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ int run_add_email(bool dry_run) {
     }
     MailSender sender;
     std::string why;
-    if (!sender_of_header(reader, sender, why)) {
+    if (!sender_of_header(reader, platform::system_charsets(), sender, why)) {
         tell(why + "; nic nebylo přidáno");
         return exit_nothing;
     }

@@ -7,7 +7,7 @@
 
 #include "adresar-tool/commands/commands.h"
 #include "adresar-tool/text/say.h"
-#include "book/polozka.h"
+#include "book/data_file.h"
 #include "formats/entry/contact.h"
 #include "platform/files.h"
 #include "platform/folder.h"

@@ -163,7 +163,7 @@ bool read_vcards(std::string_view first, std::FILE* stream, const std::string& f
     VcardReader reader(
         [&](VcardCard& card) {
             std::vector<std::string> warnings;
-            const Contact c = contact_of_card(card, warnings);
+            const Contact c = contact_of_card(card, platform::system_charsets(), warnings);
             take(
                 in, c, [&] { return card_label(file, card.line, c); }, warnings);
             return true;

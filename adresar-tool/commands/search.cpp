@@ -8,9 +8,9 @@
 #include "adresar-tool/entry/entry_view.h"
 #include "adresar-tool/text/fold.h"
 #include "adresar-tool/text/say.h"
+#include "base/cp852.h"
 #include "book/entries.h"
 #include "formats/entry/contact.h"
-#include "formats/entry/cp852.h"
 
 namespace {
 

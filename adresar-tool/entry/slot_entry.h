@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "book/polozka.h"
+#include "base/polozka.h"
 
 // Reads the entry in the slot that argument names ("3"). False, told, when the argument is no
 // slot number, the slot holds no entry, or the book cannot be read.

@@ -1,7 +1,9 @@
 #include "adresar-tool/sync/folder_cards.h"
 
 #include "adresar-tool/text/say.h"
+#include "base/hash.h"
 #include "platform/folder.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ bool read_folder_card(const std::string& folder, std::string_view file, std::str
         why = "větší než " + std::to_string(most_card >> 20) + " MiB";
         return false;
     }
-    return read_card(bytes, card, why);
+    return read_card(bytes, platform::system_charsets(), card, why);
 }
 
 void load_folder_card(const std::string& folder, FolderCard& card, std::string_view file) {

@@ -12,6 +12,7 @@
 #include "adresar-tool/sync/folder_cards.h"
 #include "adresar-tool/sync/state_file.h"
 #include "adresar-tool/text/say.h"
+#include "base/hash.h"
 #include "book/changes.h"
 #include "book/entries.h"
 #include "formats/vcard/vcard_write.h"
@@ -222,7 +223,7 @@ bool plan_folder(Work& w, int i, const PlannedPair& p) {
         if (!read_card_of(w, p, old_bytes, card)) {
             return false;
         }
-        bytes = merged_card(card, contact_of(entry));
+        bytes = merged_card(card, contact_of(entry), platform::system_charsets());
         if (bytes == old_bytes) {
             ++w.tally.same;
             return true;  // nothing the book keeps differs: the file stays as it is

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "book/polozka.h"
+#include "base/polozka.h"
 #include "platform/files.h"
 #include "sync/plan.h"
 #include "sync/state.h"

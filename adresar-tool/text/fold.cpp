@@ -1,6 +1,6 @@
 #include "adresar-tool/text/fold.h"
 
-#include "formats/entry/cp852.h"
+#include "base/cp852.h"
 
 namespace {
 

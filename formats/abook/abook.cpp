@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "formats/entry/address.h"
-#include "formats/entry/ascii.h"
 #include "formats/entry/person_name.h"
 #include "formats/entry/telephone.h"
 

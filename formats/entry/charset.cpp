@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "formats/entry/cp852.h"
+#include "base/cp852.h"
 
 namespace {
 

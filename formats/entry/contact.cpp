@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "formats/entry/cp852.h"
+#include "base/cp852.h"
+#include "base/hash.h"
 
 std::string_view field_label(std::size_t i) {
     std::string_view label = fields[i].label;
@@ -265,41 +266,8 @@ RecordViews stored_texts(const polozka& pol) {
     return views;
 }
 
-namespace {
-
-// Eight bytes as a number, the first byte lowest, whatever the machine's byte order.
-std::uint64_t little_endian(const char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap64(word);
-#endif
-    return word;
-}
-
-}  // namespace
-
 std::uint64_t text_hash(const RecordViews& texts) {
-    // Eight bytes at a time. Each text ends with its length, so that no text runs into the next.
-    std::uint64_t h = 0x9E3779B97F4A7C15ULL;
-    const auto mix = [&h](std::uint64_t word) {
-        h = (h ^ word) * 0xBF58476D1CE4E5B9ULL;
-        h ^= h >> 31;
-    };
-    for (const std::string_view text : texts) {
-        std::size_t at = 0;
-        for (; at + 8 <= text.size(); at += 8) {
-            mix(little_endian(text.data() + at));
-        }
-        std::uint64_t tail = text.size();
-        for (std::size_t k = 0; at + k < text.size(); ++k) {
-            tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[at + k]))
-                    << (8 * (k + 1));
-        }
-        mix(tail);
-    }
-    h ^= h >> 29;
-    return h;
+    return texts_hash(texts);
 }
 
 std::uint64_t text_hash(const polozka& pol) {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "book/polozka.h"
+#include "base/polozka.h"
 
 inline constexpr std::size_t field_count = std::size(fields);
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "formats/entry/ascii.h"
+#include "base/ascii.h"
+#include "base/cp852.h"
 #include "formats/entry/contact.h"
-#include "formats/entry/cp852.h"
 #include "formats/mail/encoded_word.h"
 #include "formats/mail/header_text.h"
 
@@ -48,7 +48,8 @@ enum class AddrSpec { found, none, broken };
 // nested comments are counted), so no input can run the stack out.
 class ListReader {
   public:
-    ListReader(std::string_view list, std::vector<ListedAddress>& out) : s_(list), out_(out) {}
+    ListReader(std::string_view list, const Charsets& charsets, std::vector<ListedAddress>& out)
+        : s_(list), charsets_(charsets), out_(out) {}
 
     bool read_list() {
         for (;;) {
@@ -65,6 +66,7 @@ class ListReader {
 
   private:
     std::string_view s_;
+    const Charsets& charsets_;
     std::vector<ListedAddress>& out_;
     std::size_t i_ = 0;
     std::size_t groups_ = 0;
@@ -356,7 +358,7 @@ class ListReader {
              std::size_t group) {
         std::vector<std::string> decoded;
         for (const std::string& c : comments) {
-            decoded.push_back(tidy_name(decode_text(c)));
+            decoded.push_back(tidy_name(decode_text(c, charsets_)));
         }
         out_.push_back({std::move(display), joined(decoded, " "), std::move(address), group});
     }
@@ -412,7 +414,7 @@ class ListReader {
                 if (!at_element_end(group)) {
                     return unexpected();
                 }
-                add(tidy_name(decode_text(written)), comments, std::move(angle), group);
+                add(tidy_name(decode_text(written, charsets_)), comments, std::move(angle), group);
                 return true;
             }
             if (!at_element_end(group)) {
@@ -434,7 +436,7 @@ class ListReader {
             if (!at_element_end(group)) {
                 return unexpected();
             }
-            add(tidy_name(decode_phrase(words)), comments, std::move(address), group);
+            add(tidy_name(decode_phrase(words, charsets_)), comments, std::move(address), group);
             return true;
         }
         if (words.empty()) {
@@ -446,28 +448,29 @@ class ListReader {
         if (!at_element_end(group)) {
             return unexpected();
         }
-        add(tidy_name(decode_phrase(words)), comments, "", group);
+        add(tidy_name(decode_phrase(words, charsets_)), comments, "", group);
         return true;
     }
 };
 
 }  // namespace
 
-bool read_address_list(std::string_view list, std::vector<ListedAddress>& out, std::string& why) {
+bool read_address_list(std::string_view list, const Charsets& charsets,
+                       std::vector<ListedAddress>& out, std::string& why) {
     out.clear();
-    ListReader reader(list, out);
+    ListReader reader(list, charsets, out);
     const bool whole = reader.read_list();
     why = whole ? std::string() : reader.why();
     return whole;
 }
 
-bool first_address(std::string_view list, std::string& name, std::string& address,
-                   std::string& why) {
+bool first_address(std::string_view list, const Charsets& charsets, std::string& name,
+                   std::string& address, std::string& why) {
     name.clear();
     address.clear();
     std::vector<ListedAddress> listed;
     std::string broken;
-    const bool whole = read_address_list(list, listed, broken);
+    const bool whole = read_address_list(list, charsets, listed, broken);
     std::vector<std::string> names;  // the phrases before the address, and its own name
     std::size_t names_group = 0;
     for (const ListedAddress& a : listed) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/charsets.h"
+
 // One element of an address list, with its texts decoded.
 struct ListedAddress {
     std::string display;  // the display name, as UTF-8, tidied; empty when there is none
@@ -21,12 +23,13 @@ struct ListedAddress {
 // The elements of an address list in their order: mailboxes, the members of groups (an empty
 // group gives none) and phrases without an address. True when the whole list is read; false
 // with why (Czech) at the first place the grammar does not allow, the elements before it read.
-bool read_address_list(std::string_view list, std::vector<ListedAddress>& out, std::string& why);
+bool read_address_list(std::string_view list, const Charsets& charsets,
+                       std::vector<ListedAddress>& out, std::string& why);
 
 // The sender a From: field names: its first address, with a phrase before it that an unquoted
 // comma cut off joined to its name ("Dvořák, Jiří"). The name is the display name, or the
 // comments where there is none; a name that is the address itself is no name. False with why
 // when no address comes before the list ends or breaks, or when the address is not fit for an
 // entry (a control character, bytes that are no UTF-8).
-bool first_address(std::string_view list, std::string& name, std::string& address,
-                   std::string& why);
+bool first_address(std::string_view list, const Charsets& charsets, std::string& name,
+                   std::string& address, std::string& why);

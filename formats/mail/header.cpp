@@ -129,7 +129,8 @@ void FromFieldReader::end_field() {
     state_ = State::found;
 }
 
-bool sender_of_header(const FromFieldReader& reader, MailSender& sender, std::string& why) {
+bool sender_of_header(const FromFieldReader& reader, const Charsets& charsets, MailSender& sender,
+                      std::string& why) {
     sender = MailSender{};
     if (reader.too_long()) {
         why = "pole From: je delší než 64 KiB";
@@ -140,7 +141,7 @@ bool sender_of_header(const FromFieldReader& reader, MailSender& sender, std::st
         return false;
     }
     std::string broken;
-    if (!first_address(unfold(reader.field()), sender.name, sender.address, broken)) {
+    if (!first_address(unfold(reader.field()), charsets, sender.name, sender.address, broken)) {
         sender = MailSender{};
         why = "pole From: " + broken;
         return false;
@@ -149,9 +150,10 @@ bool sender_of_header(const FromFieldReader& reader, MailSender& sender, std::st
     return true;
 }
 
-bool sender_of_message(std::string_view message, MailSender& sender, std::string& why) {
+bool sender_of_message(std::string_view message, const Charsets& charsets, MailSender& sender,
+                       std::string& why) {
     FromFieldReader reader;
     reader.feed(message);
     reader.finish();
-    return sender_of_header(reader, sender, why);
+    return sender_of_header(reader, charsets, sender, why);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/charsets.h"
+
 // The first From: field of a message, taken from its header as the bytes come; nothing else of
 // the header, and nothing of the body, is kept.
 class FromFieldReader {
@@ -57,8 +59,10 @@ struct MailSender {
 
 // The sender a header names, as the reader took it. False with why (Czech) when there is no
 // From: field, it is too long, or it holds no address (or none fit for an entry).
-bool sender_of_header(const FromFieldReader& reader, MailSender& sender, std::string& why);
+bool sender_of_header(const FromFieldReader& reader, const Charsets& charsets, MailSender& sender,
+                      std::string& why);
 
 // The sender of a message from its bytes (the whole message or its header alone), the same
 // way.
-bool sender_of_message(std::string_view message, MailSender& sender, std::string& why);
+bool sender_of_message(std::string_view message, const Charsets& charsets, MailSender& sender,
+                       std::string& why);

@@ -2,10 +2,9 @@
 
 #include <vector>
 
-#include "formats/entry/ascii.h"
-#include "formats/entry/cp852.h"
+#include "base/ascii.h"
+#include "base/cp852.h"
 #include "formats/mail/encoded_word.h"
-#include "platform/text.h"
 
 namespace {
 
@@ -45,13 +44,14 @@ void append_clean_utf8(std::string& out, std::string_view bytes) {
 }
 
 // Bytes in a character set, appended as UTF-8; false when the character set is not known.
-bool append_decoded(std::string& out, std::string_view charset, std::string_view bytes) {
+bool append_decoded(std::string& out, std::string_view charset, std::string_view bytes,
+                    const Charsets& charsets) {
     if (is_utf8_name(charset)) {
         append_clean_utf8(out, bytes);
         return true;
     }
     std::string utf8;
-    if (!platform::decode_charset(charset, bytes, utf8)) {
+    if (!charsets.decode(charset, bytes, utf8)) {
         return false;
     }
     append_clean_utf8(out, utf8);  // the conversion's output, on every platform
@@ -65,6 +65,8 @@ bool append_decoded(std::string& out, std::string_view charset, std::string_view
 // a run kept as written (its character set not known) it stays.
 class Pieces {
   public:
+    explicit Pieces(const Charsets& charsets) : charsets_(charsets) {}
+
     void plain(std::string_view gap, std::string utf8) {
         pieces_.push_back({std::string(gap), false, {}, {}, {}, std::move(utf8)});
     }
@@ -88,9 +90,9 @@ class Pieces {
         std::string out;
         bool decoded_before = false;
         for (Piece& p : pieces_) {
-            const bool decoded = p.encoded && append_decoded(p.utf8, p.charset, p.bytes);
+            const bool decoded = p.encoded && append_decoded(p.utf8, p.charset, p.bytes, charsets_);
             if (p.encoded && !decoded) {
-                p.utf8 = utf8_of_raw(p.written);
+                p.utf8 = utf8_of_raw(p.written, charsets_);
             }
             if (!(decoded && decoded_before)) {
                 out += p.gap;
@@ -108,6 +110,7 @@ class Pieces {
         std::string charset, bytes, written;  // of a run of encoded words
         std::string utf8;                     // the piece as UTF-8
     };
+    const Charsets& charsets_;
     std::vector<Piece> pieces_;
 };
 
@@ -128,7 +131,7 @@ std::string unfold(std::string_view body) {
     return out;
 }
 
-std::string utf8_of_raw(std::string_view bytes) {
+std::string utf8_of_raw(std::string_view bytes, const Charsets& charsets) {
     std::string out;
     out.reserve(bytes.size());
     std::size_t i = 0;
@@ -145,7 +148,7 @@ std::string utf8_of_raw(std::string_view bytes) {
         std::string utf8;
         if (valid_utf8(high)) {
             out += high;
-        } else if (platform::decode_charset("windows-1250", high, utf8)) {
+        } else if (charsets.decode("windows-1250", high, utf8)) {
             append_clean_utf8(out, utf8);
         } else {
             out.append(high.size(), '?');
@@ -155,8 +158,8 @@ std::string utf8_of_raw(std::string_view bytes) {
     return out;
 }
 
-std::string decode_text(std::string_view text) {
-    Pieces pieces;
+std::string decode_text(std::string_view text, const Charsets& charsets) {
+    Pieces pieces(charsets);
     EncodedWord word;
     bool after_word = false;
     std::size_t plain_start = 0;  // where the text not yet taken starts
@@ -168,7 +171,7 @@ std::string decode_text(std::string_view text) {
         }
         std::string_view between = text.substr(plain_start, at - plain_start);
         if (!after_word || !only_white_space(between)) {
-            pieces.plain("", utf8_of_raw(between));
+            pieces.plain("", utf8_of_raw(between, charsets));
             between = {};
         }
         pieces.encoded(between, word, text.substr(at, word.length));
@@ -176,12 +179,12 @@ std::string decode_text(std::string_view text) {
         plain_start = at + word.length;
         at = text.find("=?", plain_start);
     }
-    pieces.plain("", utf8_of_raw(text.substr(plain_start)));
+    pieces.plain("", utf8_of_raw(text.substr(plain_start), charsets));
     return pieces.joined();
 }
 
-std::string decode_phrase(const std::vector<PhraseWord>& words) {
-    Pieces pieces;
+std::string decode_phrase(const std::vector<PhraseWord>& words, const Charsets& charsets) {
+    Pieces pieces(charsets);
     EncodedWord word;
     for (const PhraseWord& w : words) {
         const std::string_view gap = w.space_before ? " " : "";
@@ -189,9 +192,9 @@ std::string decode_phrase(const std::vector<PhraseWord>& words) {
             word.length == w.text.size()) {
             pieces.encoded(gap, word, w.text);
         } else if (w.kind == PhraseWord::Kind::quoted) {
-            pieces.plain(gap, decode_text(w.text));
+            pieces.plain(gap, decode_text(w.text, charsets));
         } else {
-            pieces.plain(gap, utf8_of_raw(w.text));
+            pieces.plain(gap, utf8_of_raw(w.text, charsets));
         }
     }
     return pieces.joined();

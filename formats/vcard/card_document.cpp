@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "formats/entry/ascii.h"
+#include "base/ascii.h"
 #include "formats/vcard/vcard_map.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "formats/entry/ascii.h"
+#include "base/ascii.h"
 #include "formats/vcard/vcard_map.h"
 #include "formats/vcard/vcard_write.h"
 
@@ -55,7 +55,8 @@ std::string escaped(std::string_view text) {
 // lines put before END.
 class Edit {
   public:
-    explicit Edit(const ReadCard& card) : card_(card), document_(card.document) {}
+    Edit(const ReadCard& card, const Charsets& charsets)
+        : card_(card), charsets_(charsets), document_(card.document) {}
 
     const CardLine& line(int property) const { return document_.lines[at(property)]; }
 
@@ -77,7 +78,7 @@ class Edit {
             return p.value;
         }
         std::vector<std::string> ignored;
-        return decoded_value(p, ignored);
+        return decoded_value(p, charsets_, ignored);
     }
 
     // The line with a new value; its group, name and parameters stay, an encoding of the old
@@ -179,6 +180,7 @@ class Edit {
     }
 
     const ReadCard& card_;
+    const Charsets& charsets_;
     CardDocument document_;
     std::string added_;
 };
@@ -326,13 +328,13 @@ std::string uid_of(const CardDocument& document) {
 
 }  // namespace
 
-bool read_card(std::string_view bytes, ReadCard& card, std::string& why) {
+bool read_card(std::string_view bytes, const Charsets& charsets, ReadCard& card, std::string& why) {
     card = ReadCard{};
     if (!read_card_document(bytes, card.document, why)) {
         return false;
     }
     card.card = card_of_document(card.document, &card.index);
-    card.contact = contact_of_card(card.card, card.warnings, &card.sources);
+    card.contact = contact_of_card(card.card, charsets, card.warnings, &card.sources);
     card.record = record_of(card.contact, card.warnings);
     card.uid = uid_of(card.document);
     return true;
@@ -368,11 +370,12 @@ void telephones_anew(Edit& edit, const CardSources& s, const Contact& e) {
     }
 }
 
-std::string merge(const ReadCard& card, const Contact& entry, bool telephones_whole) {
+std::string merge(const ReadCard& card, const Contact& entry, const Charsets& charsets,
+                  bool telephones_whole) {
     // What the card gives now, as the book would store it: only what differs is written.
     const Contact was = contact_of(card.record);
     const CardSources& s = card.sources;
-    Edit edit(card);
+    Edit edit(card, charsets);
     merge_name(edit, s, was, entry);
     merge_single(edit, s.email, was.text[field::email], entry.text[field::email],
                  escaped(entry.text[field::email]),
@@ -391,10 +394,11 @@ std::string merge(const ReadCard& card, const Contact& entry, bool telephones_wh
 }
 
 // True when the card gives back each telephone the entry has.
-bool telephones_come_back(const std::string& bytes, const Contact& entry) {
+bool telephones_come_back(const std::string& bytes, const Contact& entry,
+                          const Charsets& charsets) {
     ReadCard back;
     std::string why;
-    if (!read_card(bytes, back, why)) {
+    if (!read_card(bytes, charsets, back, why)) {
         return false;
     }
     const Contact now = contact_of(back.record);
@@ -408,13 +412,13 @@ bool telephones_come_back(const std::string& bytes, const Contact& entry) {
 
 }  // namespace
 
-std::string merged_card(const ReadCard& card, const Contact& entry) {
-    std::string merged = merge(card, entry, false);
+std::string merged_card(const ReadCard& card, const Contact& entry, const Charsets& charsets) {
+    std::string merged = merge(card, entry, charsets, false);
     const Contact was = contact_of(card.record);
     const bool telephones_changed = was.text[field::telefon] != entry.text[field::telefon] ||
                                     was.text[field::mobil] != entry.text[field::mobil];
-    if (telephones_changed && !telephones_come_back(merged, entry)) {
-        merged = merge(card, entry, true);
+    if (telephones_changed && !telephones_come_back(merged, entry, charsets)) {
+        merged = merge(card, entry, charsets, true);
     }
     return merged;
 }

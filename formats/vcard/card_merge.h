@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "book/polozka.h"
+#include "base/polozka.h"
 #include "formats/entry/contact.h"
 #include "formats/vcard/card_document.h"
 #include "formats/vcard/vcard_map.h"
@@ -23,8 +23,9 @@ struct ReadCard {
     std::string uid;                    // the card's UID, or empty
 };
 
-// Reads one card file's bytes; false with why (Czech) when they are not one card.
-bool read_card(std::string_view bytes, ReadCard& card, std::string& why);
+// Reads one card file's bytes, named character sets converted by charsets; false with why
+// (Czech) when they are not one card.
+bool read_card(std::string_view bytes, const Charsets& charsets, ReadCard& card, std::string& why);
 
 // The card with what the book keeps replaced by the entry's texts: N's surname, given name and
 // prefix, FN, the e-mail, the telephones the book maps to its two fields, the street and postcode
@@ -32,4 +33,4 @@ bool read_card(std::string_view bytes, ReadCard& card, std::string& why);
 // parameter and component stays as it was, byte for byte. A property the entry does not have any
 // more is removed; one the card lacks is added. Its bytes are the card's own when nothing
 // changes.
-std::string merged_card(const ReadCard& card, const Contact& entry);
+std::string merged_card(const ReadCard& card, const Contact& entry, const Charsets& charsets);

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "base/ascii.h"
 #include "formats/entry/address.h"
-#include "formats/entry/ascii.h"
 #include "formats/entry/base64.h"
 #include "formats/entry/person_name.h"
 #include "formats/entry/telephone.h"
-#include "platform/text.h"
 
 namespace {
 
@@ -156,6 +155,7 @@ struct Known {
 // A card's mapping, with what it finds as it goes.
 struct Mapping {
     const VcardCard& card;
+    const Charsets& charsets;
     std::vector<std::string>& warnings;
     std::vector<Known>& known;
     bool broken_lines = false;
@@ -168,8 +168,9 @@ struct Mapping {
         return p == nullptr ? -1 : static_cast<int>(p - card.properties.data());
     }
 
-    Mapping(const VcardCard& c, std::vector<std::string>& w, std::vector<Known>& k)
-        : card(c), warnings(w), known(k) {
+    Mapping(const VcardCard& c, const Charsets& cs, std::vector<std::string>& w,
+            std::vector<Known>& k)
+        : card(c), charsets(cs), warnings(w), known(k) {
         known.clear();
         for (const VcardProperty& p : card.properties) {
             const Kind kind = kind_of(p.name);
@@ -188,7 +189,7 @@ struct Mapping {
         if (encoding.empty() && plain_charset) {
             return p.value;
         }
-        scratch = decoded_value(p, warnings);
+        scratch = decoded_value(p, charsets, warnings);
         return scratch;
     }
     // A text value of p: decoded, unescaped, on one line.
@@ -372,7 +373,8 @@ bool wanted_property(std::string_view name) {
     return kind_of(name) != Kind::other;
 }
 
-std::string decoded_value(const VcardProperty& p, std::vector<std::string>& warnings) {
+std::string decoded_value(const VcardProperty& p, const Charsets& charsets,
+                          std::vector<std::string>& warnings) {
     std::string bytes;
     const std::string_view encoding = p.param("ENCODING");
     if (same_ascii_letters(encoding, "QUOTED-PRINTABLE")) {
@@ -388,7 +390,7 @@ std::string decoded_value(const VcardProperty& p, std::vector<std::string>& warn
         return bytes;
     }
     std::string utf8;
-    if (platform::decode_charset(charset, bytes, utf8)) {
+    if (charsets.decode(charset, bytes, utf8)) {
         return utf8;
     }
     warnings.push_back(p.name + ": neznámá znaková sada " + std::string(charset) +
@@ -396,11 +398,11 @@ std::string decoded_value(const VcardProperty& p, std::vector<std::string>& warn
     return bytes;
 }
 
-Contact contact_of_card(const VcardCard& card, std::vector<std::string>& warnings,
-                        CardSources* sources) {
+Contact contact_of_card(const VcardCard& card, const Charsets& charsets,
+                        std::vector<std::string>& warnings, CardSources* sources) {
     Contact c;
     static std::vector<Known> known;  // kept from card to card: no allocation a card
-    Mapping m(card, warnings, known);
+    Mapping m(card, charsets, warnings, known);
     map_name(m, c);
     map_single(m, c, Kind::email, field::email,
                "další e-mail vynechán (adresář má pro e-mail jedno pole): ", false,

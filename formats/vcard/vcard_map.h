@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/charsets.h"
 #include "formats/entry/contact.h"
 #include "formats/vcard/vcard_read.h"
 
@@ -27,9 +28,10 @@ struct CardSources {
 
 // The contact a card holds. What the book has no field for is told in warnings: a second
 // e-mail or telephone, an address's town, properties such as ORG or NOTE. sources, when given,
-// learns where each text came from.
-Contact contact_of_card(const VcardCard& card, std::vector<std::string>& warnings,
-                        CardSources* sources = nullptr);
+// learns where each text came from. Named character sets are converted by charsets.
+Contact contact_of_card(const VcardCard& card, const Charsets& charsets,
+                        std::vector<std::string>& warnings, CardSources* sources = nullptr);
 
 // A value decoded: quoted-printable or base64 as its ENCODING says, from its CHARSET to UTF-8.
-std::string decoded_value(const VcardProperty& p, std::vector<std::string>& warnings);
+std::string decoded_value(const VcardProperty& p, const Charsets& charsets,
+                          std::vector<std::string>& warnings);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "formats/entry/ascii.h"
+#include "base/ascii.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/cp852.h"
 #include "formats/entry/address.h"
-#include "formats/entry/cp852.h"
 
 namespace {
 
@@ -132,10 +132,6 @@ bool needs_house_number(std::string_view adresa, std::string_view cp, bool utf8)
     return adresa.empty() || adresa.back() == ' ' || cp.find(' ') != std::string_view::npos ||
            !has_digit_start(cp);
 }
-
-namespace {
-
-}  // namespace
 
 std::size_t format_uid(char (&buffer)[48], std::uint64_t hash, unsigned nth) {
     constexpr std::string_view prefix = "adresar-";

@@ -19,9 +19,10 @@
 #include <vector>
 
 #include "adresar-tool/commands/commands.h"
-#include "book/polozka.h"
+#include "base/polozka.h"
 #include "formats/entry/contact.h"
 #include "formats/mail/header.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     MailSender sender;
     std::string why;
-    const bool has_sender = sender_of_message(message, sender, why);
+    const bool has_sender = sender_of_message(message, platform::system_charsets(), sender, why);
     if (status != exit_ok) {
         check(after == before);
         check(!has_sender || status == exit_failure);

@@ -18,6 +18,7 @@
 
 #include "checks.h"
 #include "formats/vcard/card_merge.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -65,16 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes = input.substr(0, zero);
     ReadCard card;
     std::string why;
-    if (!read_card(bytes, card, why)) {
+    if (!read_card(bytes, platform::system_charsets(), card, why)) {
         check(!why.empty());
         return 0;
     }
-    check(merged_card(card, contact_of(card.record)) == bytes);
+    check(merged_card(card, contact_of(card.record), platform::system_charsets()) == bytes);
     const Contact entry = entry_of(
         card, zero == std::string_view::npos ? std::string_view() : input.substr(zero + 1));
-    const std::string merged = merged_card(card, entry);
+    const std::string merged = merged_card(card, entry, platform::system_charsets());
     ReadCard back;
-    check(read_card(merged, back, why));
+    check(read_card(merged, platform::system_charsets(), back, why));
     // The lines the merge leaves alone, in their order.
     const std::vector<bool> may_change = touchable(card);
     std::size_t from = 0;

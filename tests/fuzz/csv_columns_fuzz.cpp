@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cp852.h"
 #include "formats/csv/columns.h"
 #include "formats/entry/charset.h"
-#include "formats/entry/cp852.h"
 #include "tests/fuzz/checks.h"
 
 namespace {

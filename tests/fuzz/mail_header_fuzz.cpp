@@ -26,10 +26,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/cp852.h"
 #include "formats/entry/contact.h"
-#include "formats/entry/cp852.h"
 #include "formats/mail/header.h"
 #include "formats/mail/header_text.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ struct Result {
 
 Result whole(std::string_view message) {
     Result r;
-    r.ok = sender_of_message(message, r.sender, r.why);
+    r.ok = sender_of_message(message, platform::system_charsets(), r.sender, r.why);
     return r;
 }
 
@@ -71,7 +72,8 @@ Reading in_pieces(std::string_view message, std::size_t piece) {
     }
     reader.finish();
     Reading r;
-    r.result.ok = sender_of_header(reader, r.result.sender, r.result.why);
+    r.result.ok =
+        sender_of_header(reader, platform::system_charsets(), r.result.sender, r.result.why);
     r.found = reader.found();
     r.too_long = reader.too_long();
     r.unfolded = unfold(reader.field());

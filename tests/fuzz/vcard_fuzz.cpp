@@ -27,6 +27,7 @@
 #include "formats/vcard/vcard_map.h"
 #include "formats/vcard/vcard_read.h"
 #include "formats/vcard/vcard_write.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -140,7 +141,8 @@ void check_way_back(const polozka& pol, bool version4) {
     const Reading back = read_cards(out, 0);
     check(back.ok && back.error.empty());
     check(back.cards.size() == 1);
-    const polozka again = record_of(contact_of_card(back.cards[0], warnings), warnings);
+    const polozka again =
+        record_of(contact_of_card(back.cards[0], platform::system_charsets(), warnings), warnings);
     check(same_but_end_spaces(pol, again));
 }
 
@@ -172,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const VcardCard& card : whole.cards) {
         check_properties(card);
         std::vector<std::string> warnings;
-        const Contact c = contact_of_card(card, warnings);
+        const Contact c = contact_of_card(card, platform::system_charsets(), warnings);
         const polozka pol = record_of(c, warnings);
         check_record(pol);
         if (!empty_contact(c)) {  // import skips a card with nothing the book keeps

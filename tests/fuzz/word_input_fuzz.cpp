@@ -16,8 +16,8 @@
 #include <memory>
 #include <string_view>
 
-#include "book/polozka.h"
 #include "addressbook/word_input.h"
+#include "base/polozka.h"
 #include "platform/console.h"
 
 namespace {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace {
 
 // A phone's card: folded lines, groups, parameters, what the book has no field for.
@@ -43,7 +45,7 @@ const std::string phone_card =
 ReadCard read(const std::string& bytes) {
     ReadCard card;
     std::string why;
-    EXPECT_TRUE(read_card(bytes, card, why)) << why;
+    EXPECT_TRUE(read_card(bytes, platform::system_charsets(), card, why)) << why;
     return card;
 }
 
@@ -70,7 +72,7 @@ bool has(const std::vector<std::string>& lines, const std::string& line) {
 
 TEST(CardMerge, TheEntryGivenBackLeavesTheCardAsItIs) {
     const ReadCard card = read(phone_card);
-    EXPECT_EQ(merged_card(card, contact_of(card.record)), phone_card);
+    EXPECT_EQ(merged_card(card, contact_of(card.record), platform::system_charsets()), phone_card);
 }
 
 TEST(CardMerge, OnlyWhatTheBookKeepsChanges) {
@@ -81,7 +83,7 @@ TEST(CardMerge, OnlyWhatTheBookKeepsChanges) {
     entry.text[field::telefon] = "+420 555 666 777";
     entry.text[field::mobil] = "";
     entry.text[field::psc] = "60200";
-    const std::string merged = merged_card(card, entry);
+    const std::string merged = merged_card(card, entry, platform::system_charsets());
     const std::vector<std::string> before = logical_lines(phone_card);
     const std::vector<std::string> after = logical_lines(merged);
     // The changed lines, each with its group and parameters.
@@ -119,7 +121,7 @@ TEST(CardMerge, AnEmptiedFieldLeavesTheCardsFurtherValues) {
     Contact entry = contact_of(card.record);
     entry.text[field::email] = "";
     entry.text[field::telefon] = "";
-    const std::string merged = merged_card(card, entry);
+    const std::string merged = merged_card(card, entry, platform::system_charsets());
     const std::vector<std::string> after = logical_lines(merged);
     EXPECT_FALSE(has(after, "item1.EMAIL;TYPE=INTERNET,pref:jan@dvorak.cz"));
     EXPECT_FALSE(has(after, "TEL;TYPE=WORK,VOICE:+420 222 333 444"));
@@ -153,7 +155,7 @@ TEST(CardMerge, TheMergedCardGivesTheEntryBack) {
     for (const std::string& bytes : cards) {
         const ReadCard card = read(bytes);
         for (const Contact& entry : entries) {
-            const std::string merged = merged_card(card, entry);
+            const std::string merged = merged_card(card, entry, platform::system_charsets());
             EXPECT_EQ(contact_of(read(merged).record).text, entry.text) << merged;
             // Line ends as the card has them.
             const bool lf_only = bytes.find("\r\n") == std::string::npos;
@@ -170,7 +172,7 @@ TEST(CardMerge, WhatIsNotOneCardIsRefused) {
           "BEGIN:VCARD\r\nno colon\r\nEND:VCARD\r\n"}) {
         ReadCard card;
         std::string why;
-        EXPECT_FALSE(read_card(bytes, card, why)) << bytes;
+        EXPECT_FALSE(read_card(bytes, platform::system_charsets(), card, why)) << bytes;
         EXPECT_FALSE(why.empty());
     }
 }

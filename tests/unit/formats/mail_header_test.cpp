@@ -8,6 +8,7 @@
 #include "formats/mail/address_list.h"
 #include "formats/mail/header.h"
 #include "formats/mail/header_text.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ struct Sender {
 Sender sender_of(const std::string& message) {
     Sender s;
     MailSender m{"stale", "stale"};
-    s.ok = sender_of_message(message, m, s.why);
+    s.ok = sender_of_message(message, platform::system_charsets(), m, s.why);
     s.name = m.name;
     s.address = m.address;
     return s;
@@ -34,7 +35,7 @@ Sender sender_in_pieces(const std::string& message, std::size_t piece) {
     reader.finish();
     Sender s;
     MailSender m;
-    s.ok = sender_of_header(reader, m, s.why);
+    s.ok = sender_of_header(reader, platform::system_charsets(), m, s.why);
     s.name = m.name;
     s.address = m.address;
     return s;
@@ -269,7 +270,7 @@ TEST(MailHeader, TextDecoding) {
         {"Dvo\xF8\xE1k", "Dvořák"},  // windows-1250
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(decode_text(c.text), c.utf8) << c.text;
+        EXPECT_EQ(decode_text(c.text, platform::system_charsets()), c.utf8) << c.text;
     }
 }
 
@@ -284,7 +285,7 @@ TEST(MailHeader, AddressListElements) {
     std::string why;
     ASSERT_TRUE(read_address_list(
         "Tým: a@b.cz, \"C\" <@x.cz:c@d.cz>;, Dvořák, Jiří <jd@firma.cz> (práce), , e@f.cz (E)",
-        list, why))
+        platform::system_charsets(), list, why))
         << why;
     ASSERT_EQ(list.size(), 5u);
     EXPECT_EQ(list[0].address, "a@b.cz");
@@ -301,7 +302,7 @@ TEST(MailHeader, AddressListElements) {
     EXPECT_EQ(list[4].comment, "E");
 
     // A list that breaks keeps what came before, and says why.
-    EXPECT_FALSE(read_address_list("a@b.cz, c@", list, why));
+    EXPECT_FALSE(read_address_list("a@b.cz, c@", platform::system_charsets(), list, why));
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(why, "chybí doména za „@“");
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "adresar-tool/text/fold.h"
+#include "base/cp852.h"
 #include "formats/entry/contact.h"
-#include "formats/entry/cp852.h"
 #ifndef _WIN32
 #include "platform/codepage_posix.h"
 #endif

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/cp852.h"
 #include "formats/entry/contact.h"
-#include "formats/entry/cp852.h"
 #include "formats/vcard/vcard_map.h"
 #include "formats/vcard/vcard_read.h"
 #include "formats/vcard/vcard_write.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ Contact mapped(const std::string& card_text, std::vector<std::string>* warnings 
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.cards.size(), 1u);
     std::vector<std::string> w;
-    Contact c = r.cards.empty() ? Contact{} : contact_of_card(r.cards[0], w);
+    Contact c =
+        r.cards.empty() ? Contact{} : contact_of_card(r.cards[0], platform::system_charsets(), w);
     if (warnings != nullptr) {
         *warnings = w;
     }

@@ -1,4 +1,4 @@
-#include "formats/entry/cp852.h"
+#include "base/cp852.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,7 @@
-// The entry record, the program-wide record buffer, and the data files' stream pairing.
+// The entry record of the address book and the table of its fields.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <cstdio>
 
 // One entry: ten zero-terminated text fields laid end to end, 323 bytes with no gaps. The bytes
 // after a field's terminator are not significant and are written to disk as they are.
@@ -57,18 +55,3 @@ inline constexpr field_info fields[] = {
 inline char* field_text(polozka& pol, const field_info& field) {
     return reinterpret_cast<char*>(&pol) + field.offset;
 }
-
-// The record through which entries are typed, shown and copied; all zero bytes at start.
-extern polozka cur_pol;
-
-// A file name paired with the stream open on it.
-struct named_file {
-    const char* name;
-    std::FILE* stream;
-};
-
-inline constexpr const char* data_file_name = "adresar.dat";
-inline constexpr const char* backup_file_name = "adresar.bak";
-
-// Slot numbers are 16-bit: a walk reaches slots 1 to 32,766 of a larger file.
-inline constexpr std::int32_t max_slots = 32767;
