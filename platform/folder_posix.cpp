@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/folder.h"
 
@@ -66,6 +68,46 @@ FileResult absolute_path(const char* path, std::string& absolute) {
         return file_failure(FileStep::stat, path);
     }
     absolute = resolved;
+    return file_ok();
+}
+
+FileResult absolute_path_of_missing(const char* path, std::string& absolute) {
+    // Names are taken off the end until what is left exists.
+    std::string existing = path;
+    std::vector<std::string> missing;  // the last first
+    char resolved[PATH_MAX];
+    for (;;) {
+        while (existing.size() > 1 && existing.back() == '/') {
+            existing.pop_back();
+        }
+        if (existing.empty()) {
+            existing = ".";
+        }
+        if (realpath(existing.c_str(), resolved) != nullptr) {
+            break;
+        }
+        if (errno != ENOENT || existing == "/" || existing == ".") {
+            return file_failure(FileStep::stat, path);
+        }
+        const std::size_t slash = existing.rfind('/');
+        missing.push_back(slash == std::string::npos ? existing : existing.substr(slash + 1));
+        existing = slash == std::string::npos ? "." : existing.substr(0, slash == 0 ? 1 : slash);
+    }
+    absolute = resolved;
+    for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
+        if (*name == "." || name->empty()) {
+            continue;
+        }
+        if (*name == "..") {
+            const std::size_t slash = absolute.rfind('/');
+            absolute.resize(slash == 0 ? 1 : slash);
+            continue;
+        }
+        if (absolute.back() != '/') {
+            absolute += '/';
+        }
+        absolute += *name;
+    }
     return file_ok();
 }
 
