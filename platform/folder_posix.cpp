@@ -72,26 +72,26 @@ FileResult absolute_path(const char* path, std::string& absolute) {
 }
 
 FileResult absolute_path_of_missing(const char* path, std::string& absolute) {
-    // Names are taken off the end until what is left exists.
-    std::string existing = path;
+    // Names are taken off the end until what is left, path[0, end), exists.
+    const std::string whole = path;
+    std::size_t end = whole.size();
     std::vector<std::string> missing;  // the last first
     char resolved[PATH_MAX];
     for (;;) {
-        while (existing.size() > 1 && existing.back() == '/') {
-            existing.pop_back();
+        while (end > 1 && whole[end - 1] == '/') {
+            --end;
         }
-        if (existing.empty()) {
-            existing = ".";
-        }
+        const std::string existing = end == 0 ? std::string(".") : whole.substr(0, end);
         if (realpath(existing.c_str(), resolved) != nullptr) {
             break;
         }
         if (errno != ENOENT || existing == "/" || existing == ".") {
             return file_failure(FileStep::stat, path);
         }
-        const std::size_t slash = existing.rfind('/');
-        missing.push_back(slash == std::string::npos ? existing : existing.substr(slash + 1));
-        existing = slash == std::string::npos ? "." : existing.substr(0, slash == 0 ? 1 : slash);
+        const std::size_t slash = whole.rfind('/', end - 1);
+        const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+        missing.push_back(whole.substr(name, end - name));
+        end = slash == std::string::npos ? 0 : slash == 0 ? 1 : slash;
     }
     absolute = resolved;
     for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
