@@ -82,6 +82,7 @@ int sync_command(const Request& r) {
     SyncRequest q;
     q.folder = r.sync_folder;
     q.dry_run = r.dry_run;
+    q.force_delete = r.force_delete;
     if (r.prefer == "book") {
         q.prefer = Prefer::book;
     } else if (r.prefer == "folder") {

@@ -30,6 +30,11 @@ FileResult make_private_folder(const char* path, bool& created);
 // The absolute path of an existing file or folder, symbolic links resolved.
 FileResult absolute_path(const char* path, std::string& absolute);
 
+// The absolute path a missing file or folder would have: that of the part of path that exists,
+// as absolute_path gives it, and the names after it as given ("." left out, ".." taking off the
+// name before it). The same path absolute_path gives once it is made.
+FileResult absolute_path_of_missing(const char* path, std::string& absolute);
+
 // Calls each(name) for every entry of the folder but . and .., in no particular order.
 FileResult list_folder(const char* path, const std::function<void(const std::string&)>& each);
 

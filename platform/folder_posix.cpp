@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/folder.h"
 
@@ -66,6 +68,46 @@ FileResult absolute_path(const char* path, std::string& absolute) {
         return file_failure(FileStep::stat, path);
     }
     absolute = resolved;
+    return file_ok();
+}
+
+FileResult absolute_path_of_missing(const char* path, std::string& absolute) {
+    // Names are taken off the end until what is left, path[0, end), exists.
+    const std::string whole = path;
+    std::size_t end = whole.size();
+    std::vector<std::string> missing;  // the last first
+    char resolved[PATH_MAX];
+    for (;;) {
+        while (end > 1 && whole[end - 1] == '/') {
+            --end;
+        }
+        const std::string existing = end == 0 ? std::string(".") : whole.substr(0, end);
+        if (realpath(existing.c_str(), resolved) != nullptr) {
+            break;
+        }
+        if (errno != ENOENT || existing == "/" || existing == ".") {
+            return file_failure(FileStep::stat, path);
+        }
+        const std::size_t slash = whole.rfind('/', end - 1);
+        const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+        missing.push_back(whole.substr(name, end - name));
+        end = slash == std::string::npos ? 0 : slash == 0 ? 1 : slash;
+    }
+    absolute = resolved;
+    for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
+        if (*name == "." || name->empty()) {
+            continue;
+        }
+        if (*name == "..") {
+            const std::size_t slash = absolute.rfind('/');
+            absolute.resize(slash == 0 ? 1 : slash);
+            continue;
+        }
+        if (absolute.back() != '/') {
+            absolute += '/';
+        }
+        absolute += *name;
+    }
     return file_ok();
 }
 

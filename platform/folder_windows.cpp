@@ -110,6 +110,11 @@ FileResult absolute_path(const char* path, std::string& absolute) {
     return file_ok();
 }
 
+// The full path is made from the names alone, whether they exist or not.
+FileResult absolute_path_of_missing(const char* path, std::string& absolute) {
+    return absolute_path(path, absolute);
+}
+
 FileResult read_small_file(const char* path, std::size_t limit, std::string& content,
                            bool& too_big) {
     content.clear();

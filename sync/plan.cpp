@@ -189,6 +189,7 @@ Plan plan_sync(const SyncState& state, const std::vector<std::uint64_t>& entries
                FolderCards& cards, const CardLoader& loader, Prefer prefer,
                const WrittenCards& written) {
     Plan plan;
+    plan.gone.paired = state.pairs.size();
     std::vector<PlannedPair> pairs(state.pairs.size());
     FreeEntries free(entries);
     std::vector<bool> card_used(cards.size(), false);
@@ -203,6 +204,7 @@ Plan plan_sync(const SyncState& state, const std::vector<std::uint64_t>& entries
         const Side folder = card_side(old, cards, p.card, loader, p.skipped);
         const FolderCard* card = p.card >= 0 ? &cards[static_cast<std::size_t>(p.card)] : nullptr;
         if (p.skipped) {
+            plan.gone.entries += p.entry < 0 ? 1 : 0;
             pairs[kept++] = p;  // kept as the last sync left it
             continue;
         }
@@ -215,6 +217,8 @@ Plan plan_sync(const SyncState& state, const std::vector<std::uint64_t>& entries
                           : entries[static_cast<std::size_t>(p.entry)] == old.entry
                               ? Side::unchanged
                               : Side::changed;
+        plan.gone.cards += folder == Side::gone ? 1 : 0;
+        plan.gone.entries += book == Side::gone ? 1 : 0;
         if (book == Side::gone && folder == Side::gone) {
             continue;  // deleted on both sides: the pair goes
         }

@@ -81,9 +81,18 @@ struct PlannedPair {
     bool skipped = false;    // the card cannot be read: nothing done for the pair
 };
 
+// Of the pairs of the last sync, how many lost their card and how many their entry since: what
+// tells a side that vanished or was emptied from a few deletions (sync/guard.h).
+struct Gone {
+    std::size_t paired = 0;   // the pairs of the last sync
+    std::size_t cards = 0;    // those whose card is no longer in the folder
+    std::size_t entries = 0;  // those whose entry is no longer in the book
+};
+
 struct Plan {
     std::vector<PlannedPair> pairs;
     std::vector<int> unreadable;  // cards of no pair that cannot be read, left alone
+    Gone gone;
 };
 
 // The cards an interrupted sync wrote: each card's content hash with the text hash of the entry

@@ -162,6 +162,9 @@ void store(Request& request, Slot slot, std::size_t field, const char* value) {
         case Slot::prefer:
             request.prefer = value;
             break;
+        case Slot::force_delete:
+            request.force_delete = true;
+            break;
         case Slot::sync_folder:
             request.sync_folder = value;
             break;

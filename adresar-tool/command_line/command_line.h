@@ -39,6 +39,7 @@ struct Request {
     std::array<std::string, field_count> texts;
     std::array<bool, field_count> given{};  // add: the fields given, even as empty texts
     std::string prefer;
+    bool force_delete = false;
     std::string sync_folder;
 };
 

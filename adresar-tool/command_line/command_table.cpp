@@ -3,6 +3,7 @@
 #include <array>
 
 #include "formats/entry/contact.h"
+#include "sync/guard.h"
 
 namespace {
 
@@ -12,8 +13,8 @@ constexpr OptionSpec dry_run{"dry-run", nullptr, "Jen vypíše, co by se stalo; 
 constexpr ArgumentSpec words{"WORD", "Hledaná slova", Slot::words, true};
 constexpr ArgumentSpec files{"FILE", "Soubory, složky vdir, - je vstup", Slot::files, true};
 constexpr ArgumentSpec slot{"SLOT", "Číslo položky, jak je ukazuje list", Slot::slot, false};
-constexpr ArgumentSpec folder{"FOLDER", "Složka karet; chybí-li, vytvoří se", Slot::sync_folder,
-                              false};
+constexpr ArgumentSpec folder{"FOLDER", "Složka karet; první synchronizace ji vytvoří, chybí-li",
+                              Slot::sync_folder, false};
 
 constexpr OptionSpec export_options[] = {
     {"format", "FORMAT", "vcard (3.0, výchozí), vcard4 nebo csv", Slot::format},
@@ -49,8 +50,19 @@ constexpr OptionSpec dry_run_only[] = {dry_run};
 
 constexpr OptionSpec sync_options[] = {
     {"prefer", "book|folder", "Při konfliktu vyhraje book (adresář) nebo folder", Slot::prefer},
+    {"force-delete", nullptr,
+     "Provede i sync, který jinak odmítne: chybí složka nebo adresar.dat, nebo z karet či "
+     "položek minulé synchronizace chybí všechny, či přes polovinu (aspoň 5)",
+     Slot::force_delete},
     dry_run,
 };
+static_assert(wholesale_from == 5, "the help of --force-delete names the figure");
+
+constexpr const char* sync_exit_status =
+    "Návratový kód: 0 úspěch, 1 konflikt nebo karta, kterou nelze číst (vše ostatní\n"
+    "se provede), 2 sync odmítnut, protože by vyprázdnil stranu (nic nezměněno, viz\n"
+    "--force-delete), chybné použití, nebo soubor, který nelze číst či zapsat.\n"
+    "Podrobně: man adresar-tool\n";
 
 constexpr CommandSpec commands[] = {
     {Command::list, "list", "Řádek na položku, pole oddělená tabulátory", nullptr, {}},
@@ -65,7 +77,8 @@ constexpr CommandSpec commands[] = {
     {Command::del, "delete", "Vymaže položku; další se posunou", &slot, dry_run_only},
     {Command::add_email, "add-email", "Přidá odesílatele zprávy ze vstupu (pro poštovní program)",
      nullptr, dry_run_only},
-    {Command::sync, "sync", "Sladí adresář se složkou karet vCard (vdir)", &folder, sync_options},
+    {Command::sync, "sync", "Sladí adresář se složkou karet vCard (vdir)", &folder, sync_options,
+     sync_exit_status},
     {Command::check, "check", "Zkontroluje datové soubory; nic nemění", nullptr, {}},
 };
 

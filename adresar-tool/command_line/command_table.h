@@ -22,6 +22,7 @@ enum class Slot {
     sets,
     field,
     prefer,
+    force_delete,
     sync_folder
 };
 
@@ -49,6 +50,7 @@ struct CommandSpec {
     const char* description;
     const ArgumentSpec* argument;  // null: none
     std::span<const OptionSpec> options;
+    const char* exit_status = nullptr;  // what its exit status says; null: the tool's own text
 };
 
 // The commands in the order the tool's help lists them, each at its Command's number.

@@ -17,9 +17,10 @@ constexpr std::string_view tool_description =
     "zprávy) a zkontroluje datové soubory adresar.dat a adresar.bak.\n";
 
 constexpr std::string_view exit_codes =
-    "Návratový kód: 0 úspěch, 1 nic nenalezeno, check našel problém nebo zpráva\n"
-    "pro add-email nemá odesílatele, 2 chybné použití, text, který se do pole\n"
-    "nevejde, nebo soubor, který nelze číst či zapsat.\n"
+    "Návratový kód: 0 úspěch, 1 nic nenalezeno, check našel problém, zpráva pro\n"
+    "add-email nemá odesílatele nebo sync nechal konflikt, 2 chybné použití, text,\n"
+    "který se do pole nevejde, sync odmítnut, nebo soubor, který nelze číst či\n"
+    "zapsat.\n"
     "Podrobně: man adresar-tool\n";
 
 constexpr std::size_t line_width = 80;
@@ -148,6 +149,6 @@ std::string command_help(Command command) {
         add_entry(help, option_entry_name(o), o.help != nullptr ? o.help : field_help(o.field));
     }
     help += '\n';
-    help += exit_codes;
+    help += c.exit_status != nullptr ? std::string_view(c.exit_status) : exit_codes;
     return help;
 }

@@ -68,6 +68,7 @@ struct SyncRequest {
     std::string folder;  // as given
     Prefer prefer = Prefer::none;
     bool dry_run = false;
+    bool force_delete = false;  // a sync that would empty a side goes through (sync/guard.h)
 };
 // Keeps the book and a folder of cards in step.
 int run_sync(const SyncRequest& request);

@@ -2,7 +2,8 @@
 // last sync. All or nothing, and restartable: the cards to write go to temporary files first,
 // then every change of the book is one rewrite under its lock, then the cards are put on the
 // disk together and renamed, and the state is written last; a sync stopped anywhere is run again
-// and ends where one uninterrupted sync ends.
+// and ends where one uninterrupted sync ends. A sync that would empty one side because the other
+// vanished or was emptied is refused before anything is written (sync/guard.h).
 #include <algorithm>
 #include <map>
 #include <set>
@@ -10,6 +11,7 @@
 #include "adresar-tool/commands/commands.h"
 #include "adresar-tool/entry/entry_view.h"
 #include "adresar-tool/sync/folder_cards.h"
+#include "adresar-tool/sync/refusal.h"
 #include "adresar-tool/sync/state_file.h"
 #include "adresar-tool/text/say.h"
 #include "base/hash.h"
@@ -18,6 +20,7 @@
 #include "formats/vcard/vcard_write.h"
 #include "platform/folder.h"
 #include "platform/text.h"
+#include "sync/guard.h"
 #include "sync/plan.h"
 
 namespace {
@@ -56,6 +59,8 @@ struct Work {
     std::uint64_t fingerprint = 0;
     FolderCards cards;
     Plan plan;
+    Missing missing;
+    Verdict verdict;
     Tally tally;
     std::map<int, polozka> entries;  // the entries the changes need: entry index -> record
     std::vector<std::string> said;   // what a dry run would do, a line each
@@ -73,9 +78,16 @@ struct Work {
     std::vector<std::string> removed;
 };
 
-enum class Outcome { done, book_changed, failed };
+enum class Outcome { done, book_changed, refused, failed };
 
 bool read_book(Work& w) {
+    platform::FileFacts book;
+    const platform::FileResult r = platform::file_facts(data_file_name, book);
+    if (!r.ok) {
+        tell("nelze zjistit údaje o " + r.path + ": " + r.reason);
+        return false;
+    }
+    w.missing.book = !book.exists;
     Fingerprint print;
     const bool read = for_each_entry([&](std::int32_t, const polozka& pol) {
         w.hashes.push_back(text_hash(pol));
@@ -485,7 +497,24 @@ WrittenCards cards_written(const Work& w) {
     return cards;
 }
 
-Outcome sync_once(Work& w, bool state_found, bool folder_exists) {
+// The folder, made (0700) when it does not exist: only a first sync gets here with none, or a
+// sync told to go on without it.
+bool make_folder(const Work& w, bool& folder_exists) {
+    if (folder_exists) {
+        return true;
+    }
+    bool created = false;
+    const platform::FileResult r = platform::make_private_folder(w.request.folder.c_str(), created);
+    if (!r.ok) {
+        tell("nelze vytvořit složku " + platform::argument_utf8(w.request.folder) + ": " +
+             r.reason);
+        return false;
+    }
+    folder_exists = true;
+    return true;
+}
+
+Outcome sync_once(Work& w, bool state_found, bool& folder_exists) {
     if (!read_book(w) || (folder_exists && !scan_folder(w.folder, w.cards))) {
         return Outcome::failed;
     }
@@ -498,6 +527,12 @@ Outcome sync_once(Work& w, bool state_found, bool folder_exists) {
         w.state, w.hashes, w.cards,
         [&](FolderCard& card, std::string_view file) { load_folder_card(folder, card, file); },
         w.request.prefer, written);
+    w.missing.folder = !folder_exists;
+    w.verdict = judge(w.plan, w.missing);
+    const bool refused = w.verdict.refused() && !w.request.force_delete;
+    if (refused && !w.request.dry_run) {
+        return Outcome::refused;  // before anything is written, or a card read for the changes
+    }
     if (!read_needed_entries(w) || !plan_changes(w)) {
         return Outcome::failed;
     }
@@ -505,7 +540,10 @@ Outcome sync_once(Work& w, bool state_found, bool folder_exists) {
         for (const std::string& line : w.said) {
             say(line + "\n");
         }
-        return Outcome::done;
+        return refused ? Outcome::refused : Outcome::done;
+    }
+    if (!make_folder(w, folder_exists)) {
+        return Outcome::failed;
     }
     platform::FolderWriter writer(w.folder);
     for (const auto& [i, file_bytes] : w.written) {
@@ -539,27 +577,25 @@ Outcome sync_once(Work& w, bool state_found, bool folder_exists) {
     return Outcome::done;
 }
 
-// The folder, made (0700) when it does not exist, and its absolute path.
-bool prepare_folder(const std::string& given, bool dry_run, std::string& absolute, bool& exists) {
+// Whether the folder exists, and its absolute path, the one it will have when it does not: the
+// state of a folder that is gone is found by it. Nothing is made here.
+bool find_folder(const std::string& given, std::string& absolute, bool& exists) {
     exists = platform::is_folder(given.c_str());
-    if (!exists && !dry_run) {
-        bool created = false;
-        const platform::FileResult r = platform::make_private_folder(given.c_str(), created);
-        if (!r.ok) {
-            tell("nelze vytvořit složku " + platform::argument_utf8(given) + ": " + r.reason);
-            return false;
-        }
-        exists = true;
-    }
-    const platform::FileResult r = platform::absolute_path(exists ? given.c_str() : ".", absolute);
+    const platform::FileResult r =
+        exists ? platform::absolute_path(given.c_str(), absolute)
+               : platform::absolute_path_of_missing(given.c_str(), absolute);
     if (!r.ok) {
         tell("nelze zjistit cestu ke složce " + platform::argument_utf8(given) + ": " + r.reason);
         return false;
     }
-    if (!exists) {
-        absolute += "/" + given;  // a dry run of a folder still to be made
-    }
     return true;
+}
+
+// Whether adresar.bak holds entries: a way back for a book removed or emptied from outside.
+bool backup_has_entries() {
+    platform::FileFacts bak;
+    return platform::file_facts(backup_file_name, bak).ok && bak.exists &&
+           bak.size >= 2 * static_cast<std::int64_t>(record_size);
 }
 
 }  // namespace
@@ -567,7 +603,7 @@ bool prepare_folder(const std::string& given, bool dry_run, std::string& absolut
 int run_sync(const SyncRequest& request) {
     std::string folder;
     bool exists = false;
-    if (!prepare_folder(request.folder, request.dry_run, folder, exists)) {
+    if (!find_folder(request.folder, folder, exists)) {
         return exit_failure;
     }
     // A dry run writes nothing, not even the lock.
@@ -584,6 +620,15 @@ int run_sync(const SyncRequest& request) {
             return exit_failure;
         }
         const Outcome outcome = sync_once(w, found, exists);
+        if (outcome == Outcome::refused) {
+            if (request.dry_run) {
+                summary(w, true);
+            }
+            tell_refusal(folder, w.plan.gone, w.verdict, w.missing, request.dry_run,
+                         backup_has_entries());
+            (void)finish_output();
+            return exit_failure;
+        }
         if (outcome == Outcome::failed) {
             tell("synchronizace nedokončena; spusťte ji znovu, skončí, kde by skončila celá");
             return exit_failure;

@@ -386,7 +386,8 @@ class Failures(ToolTest):
             "import": ["--format FORMAT", "--charset NAME", "--dry-run", "FILE"],
             "add": [f"{name} TEXT" for name in fields] + ["--dry-run"],
             "edit": ["SLOT", "--set POLE=TEXT", "--dry-run"], "delete": ["SLOT", "--dry-run"],
-            "add-email": ["--dry-run"], "sync": ["FOLDER", "--prefer book|folder", "--dry-run"],
+            "add-email": ["--dry-run"],
+            "sync": ["FOLDER", "--prefer book|folder", "--force-delete", "--dry-run"],
             "check": []}
         for args in (["--help"], ["-C", "find", "--help"]):
             with self.subTest(args=args):

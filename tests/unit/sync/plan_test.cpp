@@ -1,4 +1,5 @@
-// What a sync decides for each pair, from the state of the last sync and both sides now.
+// What a sync decides for each pair, from the state of the last sync and both sides now, and
+// whether it would delete a side wholesale.
 #include "sync/plan.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "sync/guard.h"
 
 namespace {
 
@@ -301,6 +304,133 @@ TEST(SyncPlan, AnUnreadableNewCardIsLeftAlone) {
     ASSERT_EQ(r.plan.unreadable.size(), 1u);
     ASSERT_EQ(r.plan.pairs.size(), 1u);
     EXPECT_EQ(outcome(r, 0), "-/create");
+}
+
+TEST(SyncGuard, WholesaleIsAllOrMoreThanHalfOfAtLeastFive) {
+    struct Case {
+        std::size_t gone, paired;
+        bool wholesale;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, false},  {0, 7, false},  {1, 1, true},    {2, 2, true},   {4, 4, true},
+        {3, 4, false},  {4, 7, false},  {4, 10, false},  {5, 10, false}, {6, 10, true},
+        {5, 9, true},   {5, 5, true},   {25, 50, false}, {26, 50, true}, {40, 50, true},
+        {50, 50, true}, {5, 11, false}, {6, 11, true},   {3, 5, false},  {5, 8, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wholesale(c.gone, c.paired), c.wholesale) << c.gone << " of " << c.paired;
+    }
+}
+
+// The last sync paired n entries with n cards; now the book and the folder hold those given.
+struct Sides {
+    std::vector<std::uint64_t> entries;
+    std::vector<Card> cards;
+};
+std::vector<OldPair> paired(std::size_t n) {
+    std::vector<OldPair> pairs;
+    for (std::size_t i = 0; i < n; ++i) {
+        pairs.push_back(pair(0x100 + i, 0x200 + i, std::to_string(i) + ".vcf"));
+    }
+    return pairs;
+}
+// Of the n pairs, the entries from first on, unchanged (edited: as the tool's edit left them).
+std::vector<std::uint64_t> entries_from(std::size_t first, std::size_t n) {
+    std::vector<std::uint64_t> entries;
+    for (std::size_t i = first; i < n; ++i) {
+        entries.push_back(0x100 + i);
+    }
+    return entries;
+}
+std::vector<Card> cards_from(std::size_t first, std::size_t n, bool readable = true) {
+    std::vector<Card> cards;
+    for (std::size_t i = first; i < n; ++i) {
+        // An unreadable card was touched since (else it is taken as unchanged, unread).
+        cards.push_back(
+            {std::to_string(i) + ".vcf", readable ? F0 : F1, 0x200 + i, 0x100 + i, "", readable});
+    }
+    return cards;
+}
+
+TEST(SyncGuard, ASideVanishedOrEmptiedIsRefusedAFewDeletionsGoOn) {
+    struct Case {
+        const char* what;
+        std::size_t paired;
+        std::vector<std::uint64_t> entries;
+        std::vector<Card> cards;
+        Missing missing;
+        std::string expected;  // "folder", "book", "both" or "" (goes on); then the deletions
+        std::size_t entries_deleted, cards_removed;
+    };
+    const std::vector<Case> cases = {
+        {"nothing gone", 10, entries_from(0, 10), cards_from(0, 10), {}, "", 0, 0},
+        {"first sync", 0, entries_from(0, 10), {}, {}, "", 0, 0},
+        {"first sync, no folder", 0, entries_from(0, 10), {}, {true, false}, "", 0, 0},
+        {"first sync, no book", 0, {}, cards_from(0, 3), {false, true}, "", 0, 0},
+        {"folder gone", 10, entries_from(0, 10), {}, {true, false}, "folder", 10, 0},
+        {"every card gone", 10, entries_from(0, 10), {}, {}, "folder", 10, 0},
+        {"the one card gone", 1, entries_from(0, 1), {}, {}, "folder", 1, 0},
+        {"4 of 4 cards gone", 4, entries_from(0, 4), {}, {}, "folder", 4, 0},
+        {"4 of 10 cards gone", 10, entries_from(0, 10), cards_from(4, 10), {}, "", 4, 0},
+        {"4 of 7 cards gone", 7, entries_from(0, 7), cards_from(4, 7), {}, "", 4, 0},
+        {"exactly half gone", 10, entries_from(0, 10), cards_from(5, 10), {}, "", 5, 0},
+        {"5 of 9 cards gone", 9, entries_from(0, 9), cards_from(5, 9), {}, "folder", 5, 0},
+        {"book gone", 10, {}, cards_from(0, 10), {false, true}, "book", 0, 10},
+        {"book emptied", 10, {}, cards_from(0, 10), {}, "book", 0, 10},
+        {"4 of 4 entries gone", 4, {}, cards_from(0, 4), {}, "book", 0, 4},
+        {"4 of 10 entries gone", 10, entries_from(4, 10), cards_from(0, 10), {}, "", 0, 4},
+        {"exactly half the entries gone", 10, entries_from(5, 10), cards_from(0, 10), {}, "", 0, 5},
+        {"5 of 9 entries gone", 9, entries_from(5, 9), cards_from(0, 9), {}, "book", 0, 5},
+        {"both sides gone: nothing to delete", 10, {}, {}, {}, "", 0, 0},
+        {"both missing", 10, {}, {}, {true, true}, "both", 0, 0},
+        {"most cards gone with the rest of the entries",
+         10,
+         entries_from(8, 10),
+         {},
+         {},
+         "folder",
+         2,
+         0},
+        {"unreadable cards are not gone",
+         10,
+         entries_from(0, 10),
+         cards_from(0, 10, false),
+         {},
+         "",
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        const Planned r = run(paired(c.paired), c.entries, c.cards);
+        EXPECT_EQ(r.plan.gone.paired, c.paired) << c.what;
+        const Verdict v = judge(r.plan, c.missing);
+        const std::string refused = v.folder_lost && v.book_lost ? "both"
+                                    : v.folder_lost              ? "folder"
+                                    : v.book_lost                ? "book"
+                                                                 : "";
+        EXPECT_EQ(refused, c.expected) << c.what;
+        EXPECT_EQ(v.refused(), !c.expected.empty()) << c.what;
+        EXPECT_EQ(v.entries_deleted, c.entries_deleted) << c.what;
+        EXPECT_EQ(v.cards_removed, c.cards_removed) << c.what;
+    }
+}
+
+TEST(SyncGuard, CardsGoneForEntriesChangedSinceDeleteNothing) {
+    // Every card gone, but every entry edited since: the cards are written again, nothing is
+    // deleted, and the sync goes on; with the folder itself gone it is refused all the same.
+    std::vector<OldPair> pairs;
+    std::vector<std::uint64_t> entries;
+    for (std::size_t i = 0; i < 6; ++i) {
+        pairs.push_back(edited(pair(0x100 + i, 0x200 + i, std::to_string(i) + ".vcf"), 0x300 + i));
+        entries.push_back(0x300 + i);
+    }
+    const Planned r = run(pairs, entries, {});
+    EXPECT_EQ(r.plan.gone.cards, 6u);
+    for (std::size_t i = 0; i < r.plan.pairs.size(); ++i) {
+        EXPECT_EQ(outcome(r, i), "-/again");
+    }
+    EXPECT_FALSE(judge(r.plan, {}).refused());
+    EXPECT_TRUE(judge(r.plan, {true, false}).folder_lost);
 }
 
 }  // namespace
