@@ -6,13 +6,22 @@
 #   lib/pkgconfig/adresar-helpers.pc
 #   share/man: adresar(1), adresar-tool(1), adresar-helpers(3), compressed
 #   share/doc/adresar: README.md, copyright, changelog.gz
+# make uninstall removes them again (cmake/uninstall.cmake): the files of the install manifest,
+# and the folders the install made, which it notes first (cmake/note_folders.cmake).
 include(CMakePackageConfigHelpers)
+
+set(ADRESAR_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/adresar)
+set(ADRESAR_INSTALL_FOLDERS ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_INCLUDEDIR}/adresar
+  ${ADRESAR_CMAKE_DIR} ${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_MANDIR}/man1
+  ${CMAKE_INSTALL_MANDIR}/man3 ${CMAKE_INSTALL_DOCDIR})
+install(CODE "set(FOLDERS_FILE \"${CMAKE_CURRENT_BINARY_DIR}/install_folders.txt\")
+  set(FOLDERS \"${ADRESAR_INSTALL_FOLDERS}\")
+  include(\"${CMAKE_CURRENT_LIST_DIR}/note_folders.cmake\")")
 
 install(TARGETS adresar adresar-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS helpers_module EXPORT adresarTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES helpers/helpers.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/adresar)
 
-set(ADRESAR_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/adresar)
 install(EXPORT adresarTargets NAMESPACE adresar:: DESTINATION ${ADRESAR_CMAKE_DIR})
 configure_package_config_file(packaging/adresarConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/adresarConfig.cmake INSTALL_DESTINATION ${ADRESAR_CMAKE_DIR})
@@ -63,9 +72,14 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "A console address book worked from the keyboard, with a Czech menu: entries"
   "of ten fields, a walk through them with the arrow keys, and changes that"
   "never lose an entry."
-  "adresar-tool lists and searches the book (case and diacritics ignored),"
-  "answers mutt's address queries, exports and imports vCard and CSV, and"
-  "checks the data files."
+  "adresar-tool works on the same book from the command line: it lists and"
+  "searches it (case and diacritics ignored), answers mutt's address queries,"
+  "adds, edits and deletes entries (with options or in an editor), adds the"
+  "sender of a mail message, exports vCard and CSV, imports vCard, CSV (also"
+  "that of Google Contacts, Outlook and Thunderbird), LDIF, abook's file and"
+  "mutt's aliases, and checks the data files. Its sync keeps the book and a"
+  "folder of vCards in step both ways; a sync program such as vdirsyncer keeps"
+  "that folder in step with a CardDAV server."
   "The helper module for console programs (single keys, number parsing, text"
   "building, screen, cursor and colour) comes as a static library with its"
   "header, a CMake package and a pkg-config file.")
@@ -75,12 +89,21 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# dpkg-shlibdeps goes by the symbols a program uses; the packed relocations of adresar-tool need
-# a C library that reads them (GLIBC_ABI_DT_RELR), which no symbol says.
+# Depends: what dpkg-shlibdeps finds for the programs, with libc6 raised where adresar-tool's
+# packed relocations need a C library that reads them (GLIBC_ABI_DT_RELR, glibc 2.36), which
+# dpkg-shlibdeps does not see, since it goes by the symbols a program uses. cmake/deb_depends.cmake
+# makes the one list when cpack runs; CPack's own dpkg-shlibdeps would put its libc6 beside ours.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 if(ADRESAR_LINKER_PACKS_RELOCATIONS)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36)")
+  set(ADRESAR_LIBC6_AT_LEAST 2.36)
 endif()
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/CPackProjectConfig.cmake CONTENT
+"set(ADRESAR_PROGRAMS \"$<TARGET_FILE:adresar>;$<TARGET_FILE:adresar-tool>\")
+set(ADRESAR_LIBC6_AT_LEAST \"${ADRESAR_LIBC6_AT_LEAST}\")
+set(ADRESAR_SHLIBDEPS_DIR \"${CMAKE_CURRENT_BINARY_DIR}/shlibdeps\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/deb_depends.cmake\")
+")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackProjectConfig.cmake)
 # Folders of the package as Debian has them, whatever the umask of the one who builds it.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

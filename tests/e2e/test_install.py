@@ -2,14 +2,18 @@
 them: an install into a temporary prefix; the example program built against it through CMake's
 find_package and through pkg-config, and run; the prefix moved elsewhere and used again; the
 manual pages through mandoc -Tlint; the installed address book saving an entry; the Debian
-package checked by lintian, unpacked with dpkg-deb -x (never installed) and its address book
-run from there.
+package checked by lintian, its dependencies, unpacked with dpkg-deb -x (never installed) and
+its address book run from there. And a newcomer's first steps in a copy of the checkout, as a
+user without root (nobody) on a machine without the tests' tools (hidden in a mount namespace of
+the test's own): make install PREFIX=$HOME/.local, make uninstall, and make -C CHECKOUT run
+typed in another folder. That part needs root, to hide the tools and to become nobody.
 
     BUILD_DIR=build-test ADRESAR_DEB=build-deb/adresar_1.0.0_amd64.deb python3 test_install.py
 """
 
 import glob
 import os
+import pwd
 import re
 import shutil
 import subprocess
@@ -167,6 +171,165 @@ class DebianPackage(unittest.TestCase):
         depends = run(["dpkg-deb", "-f", DEB, "Depends"]).stdout
         self.assertIn("libc6", depends)  # computed from the binaries
         save_an_entry(self, os.path.join(unpacked, "usr", "bin", "adresar"), self.tmp)
+
+    def test_depends_names_each_package_once_at_what_the_programs_need(self):
+        unpacked = os.path.join(self.tmp, "root")
+        self.assertEqual(run(["dpkg-deb", "-x", DEB, unpacked]).returncode, 0)
+        programs = [os.path.join(unpacked, "usr", "bin", p) for p in ("adresar", "adresar-tool")]
+        depends = versions_of(run(["dpkg-deb", "-f", DEB, "Depends"]).stdout.strip())
+        self.assertEqual(len(depends), len({name for name, _ in depends}), depends)
+        # What dpkg-shlibdeps finds from the symbols the programs use (it wants a debian/control).
+        os.makedirs(os.path.join(self.tmp, "debian"))
+        open(os.path.join(self.tmp, "debian", "control"), "w").close()
+        found = run(["dpkg-shlibdeps", "-O", *programs], cwd=self.tmp)
+        self.assertEqual(found.returncode, 0, found.stderr)
+        needed = versions_of(found.stdout.strip().removeprefix("shlibs:Depends="))
+        # A program with packed relocations needs the C library that reads them, which no
+        # symbol says.
+        if any("GLIBC_ABI_DT_RELR" in run(["readelf", "-V", p]).stdout for p in programs):
+            needed.append(("libc6", "2.36"))
+        listed = dict(depends)
+        for name, version in needed:
+            with self.subTest(package=name):
+                self.assertIn(name, listed)
+                if version:
+                    self.assertTrue(listed[name] and version_at_least(listed[name], version),
+                                    f"{name} {listed[name]} in {depends}, needs {version}")
+
+
+def versions_of(depends):
+    """[(package, version or None)] of a Depends field with no alternatives."""
+    items = []
+    for item in depends.split(", "):
+        match = re.fullmatch(r"([a-z0-9.+-]+)(?: \(>= ([^)]+)\))?", item)
+        assert match, f"an entry not of the form 'name (>= version)': {item!r}"
+        items.append((match.group(1), match.group(2)))
+    return items
+
+
+def version_at_least(version, least):
+    return subprocess.run(["dpkg", "--compare-versions", version, "ge", least]).returncode == 0
+
+
+# What the tests, the benchmarks and the packages use, and building does not: hidden from the
+# newcomer. The programs are left off the newcomer's PATH (a folder of links to every other
+# program of a user's PATH); the folders of GoogleTest, Google Benchmark and vobject are covered
+# with an empty folder in a mount namespace, where CMake's find_package and the scripts look.
+TEST_TOOLS = ["tmux", "strace", "khard", "abook", "neomutt", "vdirsyncer", "radicale", "mandoc",
+              "pkg-config", "lintian", "clang++", "gnuplot", "dpkg-shlibdeps", "dpkg-buildflags"]
+TEST_FOLDERS = ["/usr/include/gtest", "/usr/include/gmock", "/usr/src/googletest",
+                "/usr/include/benchmark", "/usr/lib/python3/dist-packages/vobject",
+                *glob.glob("/usr/lib/*/cmake/GTest"), *glob.glob("/usr/lib/cmake/GTest")]
+USER_PATH = ["/usr/local/bin", "/usr/bin", "/bin"]
+JOBS = os.environ.get("JOBS") or str(os.cpu_count())
+
+
+def path_without_test_tools(folder):
+    os.mkdir(folder)
+    for bin_folder in USER_PATH:
+        for name in sorted(os.listdir(bin_folder)) if os.path.isdir(bin_folder) else []:
+            link = os.path.join(folder, name)
+            if name not in TEST_TOOLS and not os.path.lexists(link):
+                os.symlink(os.path.join(bin_folder, name), link)
+
+
+class Newcomer(unittest.TestCase):
+    """A copy of the checkout worked by nobody, without root and without the tests' tools."""
+
+    @classmethod
+    def setUpClass(cls):
+        if os.geteuid() != 0:
+            raise AssertionError("needs root: to hide the tests' tools and to become nobody")
+        for tool in ("unshare", "setpriv", "mount"):
+            assert shutil.which(tool), f"{tool} is missing (util-linux, mount)"
+        cls.user = pwd.getpwnam("nobody")
+        cls.tmp = tempfile.mkdtemp(prefix="adresar-newcomer-")
+        cls.checkout = os.path.join(cls.tmp, "checkout")
+        copy_checkout(ROOT, cls.checkout)
+        cls.home = os.path.join(cls.tmp, "home")
+        os.makedirs(os.path.join(cls.home, "book"))
+        cls.path = os.path.join(cls.tmp, "bin")
+        path_without_test_tools(cls.path)
+        cls.empty_folder = os.path.join(cls.tmp, "hidden-folder")
+        os.mkdir(cls.empty_folder)
+        for folder, _, files in os.walk(cls.tmp):
+            for path in [folder, *(os.path.join(folder, f) for f in files)]:
+                os.lchown(path, cls.user.pw_uid, cls.user.pw_gid)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def as_newcomer(self, command, folder):
+        """argv that runs the shell command in folder as nobody, with the tests' tools hidden."""
+        hide = [f"mount --bind {self.empty_folder} {path}" for path in TEST_FOLDERS
+                 if os.path.isdir(path)]
+        become = ("exec setpriv --reuid=nobody --regid=nogroup --clear-groups env -i "
+                  f"HOME={self.home} PATH={self.path} LANG=C.UTF-8 TERM=xterm "
+                  'bash -c "cd \\"\\$0\\" && $1" "$0"')
+        return ["unshare", "--mount", "sh", "-ec", " && ".join(hide + [become]), folder, command]
+
+    def newcomer_runs(self, command, folder=None):
+        done = run(self.as_newcomer(command, folder or self.home))
+        self.assertEqual(done.returncode, 0, f"{command}:\n{done.stdout}{done.stderr}")
+        return done.stdout + done.stderr
+
+    def files_under(self, folder):
+        return sorted(os.path.relpath(os.path.join(d, n), folder)
+                      for d, dirs, files in os.walk(folder) for n in dirs + files)
+
+    def test_the_tests_tools_are_hidden_and_the_user_is_not_root(self):
+        told = self.newcomer_runs("id -u; for t in " + " ".join(TEST_TOOLS) +
+                                  "; do command -v $t || true; done; ls /usr/include/gtest")
+        self.assertEqual(told.strip(), str(self.user.pw_uid))
+
+    def test_install_and_uninstall_into_the_home_folder(self):
+        local = os.path.join(self.home, ".local")
+        mine = os.path.join(local, "bin", "mine")  # a file the user had before
+        self.newcomer_runs(f"mkdir -p {local}/bin && echo mine >{mine}")
+        make = f"make -C {self.checkout} JOBS={JOBS}"
+        told = self.newcomer_runs(f"{make} install PREFIX=$HOME/.local")
+        self.assertIn("The tests are left out: GoogleTest", told)
+        self.assertIn("bin/adresar-tool", self.files_under(local))
+        version = self.newcomer_runs("$HOME/.local/bin/adresar-tool --version")
+        self.assertEqual(version, f"adresar-tool {VERSION}\n")
+        self.newcomer_runs(f"{make} uninstall")
+        self.assertEqual(self.files_under(local), ["bin", "bin/mine"])
+
+    def test_make_run_builds_both_programs_and_starts_the_book_where_it_was_typed(self):
+        book = os.path.join(self.home, "book")
+        argv = self.as_newcomer(f"make -C {self.checkout} run JOBS={JOBS}", book)
+        with Session(argv, env={"LANG": "C.UTF-8"}) as s:
+            # The menu once built, or make's failure at once.
+            s.expect(re.compile(re.escape(MENU) + rb"|make: \*\*\*"), timeout=900)
+            self.assertIn(MENU, s.output)
+            s.send(b"1")
+            s.expect(b"Titul:")
+            s.send(b"Ing. Jan Novak Dlouha 12 11000 j@n.cz www.n.cz 222 777\r")
+            s.expect("Uložit?".encode())
+            s.send(b"a")
+            s.expect_count(MENU, 2)
+            s.send(b"0")
+            self.assertEqual(s.wait(), 0)
+        self.assertEqual(sorted(os.listdir(book)), ["adresar.bak", "adresar.dat"])
+        self.assertFalse(os.path.exists(os.path.join(self.checkout, "adresar.dat")))
+        for program in ("adresar", "adresar-tool"):
+            self.assertTrue(os.access(os.path.join(self.checkout, "build", program), os.X_OK))
+
+
+def copy_checkout(root, to):
+    """The checkout's files as git knows them (tracked or new, the ignored left out), as a fresh
+    clone of the work in progress; without git, the tree without its build folders."""
+    listed = subprocess.run(["git", "-C", root, "ls-files", "-z", "--cached", "--others",
+                             "--exclude-standard"], capture_output=True)
+    if listed.returncode != 0:
+        shutil.copytree(root, to, ignore=shutil.ignore_patterns("build", "build-*", ".git"))
+        return
+    for name in listed.stdout.decode().split("\0"):
+        source = os.path.join(root, name)
+        if name and os.path.lexists(source):
+            os.makedirs(os.path.dirname(os.path.join(to, name)), exist_ok=True)
+            shutil.copy2(source, os.path.join(to, name), follow_symlinks=False)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,45 @@
+# make uninstall: removes the files that the last install from a build folder put in place, as
+# its install manifest lists them, and then the folders that installs from it made
+# (install_folders.txt, which cmake/note_folders.cmake writes) where they are left empty.
+#   DESTDIR=... cmake -DBUILD_DIR=BUILD -P cmake/uninstall.cmake
+cmake_policy(VERSION 3.20)
+set(manifest "${BUILD_DIR}/install_manifest.txt")
+set(folders_file "${BUILD_DIR}/install_folders.txt")
+if(NOT EXISTS "${manifest}")
+  message(FATAL_ERROR "nothing to uninstall: ${manifest} is missing (make install writes it)")
+endif()
+
+file(STRINGS "${manifest}" installed)
+foreach(file IN LISTS installed)
+  set(path "$ENV{DESTDIR}${file}")
+  if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+    message(STATUS "Removing ${path}")
+    file(REMOVE "${path}")
+    if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+      message(FATAL_ERROR "cannot remove ${path}")
+    endif()
+  else()
+    message(STATUS "Not there: ${path}")
+  endif()
+endforeach()
+file(REMOVE "${manifest}")
+
+if(EXISTS "${folders_file}")
+  file(STRINGS "${folders_file}" folders)
+  # The deepest first: a folder's path is longer than its parent's, and sorts after it.
+  list(SORT folders)
+  list(REVERSE folders)
+  foreach(folder IN LISTS folders)
+    set(path "$ENV{DESTDIR}${folder}")
+    file(GLOB left "${path}/*" "${path}/.*")
+    if(IS_DIRECTORY "${path}" AND NOT IS_SYMLINK "${path}" AND NOT left)
+      message(STATUS "Removing ${path}")
+      # rmdir removes a folder only while it is empty.
+      execute_process(COMMAND rmdir "${path}" RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR "cannot remove ${path}")
+      endif()
+    endif()
+  endforeach()
+  file(REMOVE "${folders_file}")
+endif()
