@@ -104,15 +104,15 @@ const char* requested_locale() {
 void read_locale(std::string& name, std::string& codeset) {
     // Where the name alone says it, the locale is not loaded (setlocale reads the alias file and
     // maps the locale's tables, a good part of a short command's run): no name is the C locale,
-    // and a name that gives UTF-8 as its codeset speaks UTF-8, installed or not.
+    // and a name that gives UTF-8 or code page 852 as its codeset speaks it, installed or not.
     const std::string_view asked = requested_locale();
     if (asked.empty() || asked == "C" || asked == "POSIX") {
         name = asked.empty() ? "C" : asked;
         return;
     }
-    if (is_utf8(codeset_of_name(asked))) {
+    if (const std::string_view named = codeset_of_name(asked); is_utf8(named) || is_cp852(named)) {
         name = asked;
-        codeset = "UTF-8";
+        codeset = named;
         return;
     }
     // Only the character type is taken, and only for the moment it is read: the C library
@@ -243,18 +243,22 @@ std::string locale_codeset() {
     std::string name;
     std::string codeset;
     read_locale(name, codeset);
-    if (name.empty() || name == "C" || name == "POSIX") {
-        return {};
+    return terminal_charset(name, codeset);
+}
+
+std::string terminal_charset(std::string_view locale, std::string_view codeset) {
+    if (locale.empty() || locale == "C" || locale == "POSIX" || codeset.empty()) {
+        return "UTF-8";
     }
-    return codeset;
+    return std::string(codeset);
 }
 
 std::string conversion_charset(std::string_view locale, std::string_view codeset) {
-    if (locale.empty() || locale == "C" || locale == "POSIX" || codeset.empty() ||
-        is_cp852(codeset)) {
+    std::string charset = terminal_charset(locale, codeset);
+    if (is_cp852(charset)) {
         return {};
     }
-    return std::string(codeset);
+    return charset;
 }
 
 std::string_view codeset_of_name(std::string_view locale) {

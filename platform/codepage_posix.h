@@ -69,14 +69,21 @@ class Recoder {
     Iconv to_;
 };
 
-// The codeset of the locale's character type, as the environment asks for it (a locale that is
-// not installed still names its codeset); empty in the C and POSIX locales and where the name
-// gives none. The C library stays in the C locale.
+// The character set of the locale's character type, as the environment asks for it (a locale
+// that is not installed still names its codeset), as terminal_charset() takes it. The C
+// library stays in the C locale.
 [[nodiscard]] std::string locale_codeset();
 
+// The character set the terminal speaks, given the name of the locale's character type and its
+// codeset. A locale that names none is taken as UTF-8: the C and POSIX locales, no locale at
+// all (as over many ssh connections and in containers, where the terminal still speaks UTF-8),
+// and a name without a codeset that is not installed. The address book and the tool both read
+// the locale through here, so that they take the same bytes for the same characters.
+[[nodiscard]] std::string terminal_charset(std::string_view locale, std::string_view codeset);
+
 // The character set the terminal's text is converted to and from, given the name of the
-// locale's character type and its codeset; empty when the bytes pass unchanged: in the C or
-// POSIX locale, or when the terminal already speaks code page 852.
+// locale's character type and its codeset; empty when the bytes pass unchanged, where the
+// terminal speaks code page 852 itself.
 [[nodiscard]] std::string conversion_charset(std::string_view locale, std::string_view codeset);
 
 // The codeset part of a locale name ("cs_CZ.UTF-8@euro" gives "UTF-8"); empty when it has none.

@@ -26,6 +26,9 @@ int input_getc();
 // Between console_line_input(true) and console_line_input(false) the terminal stays in line mode
 // when standard input is the terminal, so that everything typed in that span (the fields of an
 // entry) is echoed and edited as lines, even what is typed before the next read.
+// On a POSIX terminal an end of input typed there (Ctrl+D) ends the span it was typed in: the
+// next console_line_input(true) reads on. Standard input that is a pipe or a file and has ended
+// stays ended: input_getc() then gives -1 at once in every later span.
 void console_line_input(bool on);
 
 // ---- Output -------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include "platform/input_posix.h"
+
 namespace platform::posix {
 namespace {
 
@@ -155,6 +157,9 @@ bool is_terminal(int fd) {
 namespace platform {
 
 void console_line_input(bool on) {
+    if (on) {
+        posix::resume_after_typed_end();
+    }
     posix::line_span = on && posix::is_terminal(0);
     if (posix::line_span) {
         posix::enter_line_mode();

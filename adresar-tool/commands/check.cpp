@@ -7,6 +7,7 @@
 
 #include "adresar-tool/commands/commands.h"
 #include "adresar-tool/text/say.h"
+#include "base/utf8_in_cp852.h"
 #include "book/data_file.h"
 #include "formats/entry/contact.h"
 #include "platform/files.h"
@@ -74,6 +75,10 @@ void check_records(Check& check, const platform::FileFacts& facts) {
                 } else if (has_control(text)) {
                     check.found(std::string(name) + ": položka " + std::to_string(slot) +
                                 ": pole " + std::string(field_label(k)) + " obsahuje řídicí znaky");
+                } else if (holds_utf8_letters(text)) {
+                    check.found(std::string(name) + ": položka " + std::to_string(slot) +
+                                ": pole " + std::string(field_label(k)) +
+                                " obsahuje písmena v UTF-8, ne v kódové stránce 852");
                 }
             }
         }

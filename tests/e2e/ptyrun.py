@@ -30,6 +30,11 @@ DOWN = b"\x1b[B"
 ESC = b"\x1b"
 ENTER = b"\r"
 F7 = b"\x1b[18~"
+CTRL_D = b"\x04"  # the terminal's end of input in its line mode
+
+# A locale whose character set is code page 852, the program's own: nothing is converted. It
+# need not be installed, its name says it.
+CP852_LOCALE = "cs_CZ.IBM852"
 
 
 class Session:
@@ -43,11 +48,15 @@ class Session:
             os.setsid()
             fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
 
-        # The C locale unless the test asks for another: the program's bytes pass unchanged.
+        # A terminal that speaks code page 852 unless the test asks for another: the program's
+        # bytes pass unchanged, both ways. A variable given as None is left out.
         full_env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
-        full_env["LANG"] = "C"
-        if env:
-            full_env.update(env)
+        full_env["LANG"] = CP852_LOCALE
+        for name, value in (env or {}).items():
+            if value is None:
+                full_env.pop(name, None)
+            else:
+                full_env[name] = value
         self.proc = subprocess.Popen(
             argv,
             cwd=cwd,

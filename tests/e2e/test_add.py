@@ -1,18 +1,21 @@
 """Adding entries, driven through a pseudo-terminal; files checked byte by byte."""
 
 import os
+import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from book import (FolderTest, PLACEHOLDER, SAVE_QUESTION, Buffer, entry, files, read, record,  # noqa: E402
                   write_book)
-from ptyrun import ADRESAR, ENTER, ESC, F7, MENU, UP, Session  # noqa: E402
+from ptyrun import ADRESAR, CTRL_D, DOWN, ENTER, ESC, F7, MENU, UP, Session  # noqa: E402
 
 LABELS_LINE = b"Titul:Jmeno:Prijmeni:Adresa:CP.:PSC:E-mail:URL:Telefon:Mobil:"
+ENDED = b"Vstup skoncil, polozka nebyla ulozena\n"
+TOOL = os.environ.get("ADRESAR_TOOL_EXE", "build/adresar-tool")
 
 
-class Add(FolderTest):
+class AddTest(FolderTest):
     def add(self, s, lines, answer=b"a", menus=2):
         s.send(b"1")
         s.expect_count(b"Titul:", menus - 1)
@@ -30,6 +33,8 @@ class Add(FolderTest):
         self.assertEqual(read(self.dat), PLACEHOLDER + b"".join(records))
         self.assertEqual(read(self.bak), read(self.dat))
 
+
+class Add(AddTest):
     def test_first_add_to_a_missing_and_to_an_empty_file(self):
         for start in ("missing", "empty", "shorter than a record"):
             with self.subTest(start=start):
@@ -178,6 +183,93 @@ class Add(FolderTest):
         self.assertEqual(os.stat(real).st_mode & 0o7777, 0o640)
         self.assertEqual(read(real), PLACEHOLDER + record(*entry(1)) + record(*entry(2)))
         self.assertEqual(read(self.bak), read(real))
+
+
+class TypedAtTheTerminal(AddTest):
+    """Field words typed at the terminal itself, in its line mode."""
+
+    def type_entry(self, s, line, adds):
+        """Starts add number `adds` and types its ten words; waits for the save question."""
+        s.wait_for_key_mode()
+        s.send(b"1")
+        s.expect_count(b"Titul:", adds)
+        s.send(line + b"\r")
+        s.expect_count(SAVE_QUESTION, adds - self.ended)
+
+    def end_input(self, s, adds, typed=b"", ends=1):
+        """Starts add number `adds`, types `typed` and ends the input with Ctrl+D."""
+        s.wait_for_key_mode()
+        s.send(b"1")
+        s.expect_count(b"Titul:", adds)
+        s.send(typed + CTRL_D * ends)
+        self.ended += 1
+        s.expect_count(ENDED + MENU, self.ended)
+
+    def test_an_end_typed_at_a_field_ends_that_add_only(self):
+        # (what is typed before the end, how many Ctrl+D it takes, what the buffer then holds):
+        # a Ctrl+D after a part of a line hands that part over, the next one ends the input.
+        cases = [
+            ("at the first field", b"", 1, []),
+            ("after three words", b"Ing Jan Novak\r", 1, [b"Ing", b"Jan", b"Novak"]),
+            ("inside a word", b"Ing Jan No", 2, [b"Ing", b"Jan", b"No"]),
+        ]
+        for name, typed, ends, held in cases:
+            with self.subTest(name):
+                for f in (self.dat, self.bak):
+                    if os.path.exists(f):
+                        os.remove(f)
+                self.ended = 0
+                buf = Buffer()
+                with self.session() as s:
+                    s.expect(MENU)
+                    self.end_input(s, 1, typed, ends)
+                    buf.fill(held)
+                    # The next add reads its words again, from the terminal.
+                    self.type_entry(s, b"1 2 3 4 5 6 7 8 9 10", 2)
+                    s.send(b"a")
+                    s.expect_count(MENU, 3)
+                    self.end_input(s, 3)
+                    self.type_entry(s, b"k l m n o p q r s t", 4)
+                    s.send(b"a")
+                    s.expect_count(MENU, 5)
+                    self.quit(s)
+                self.assertEqual(s.output.count(ENDED), 2)
+                first = buf.fill([str(i).encode() for i in range(1, 11)])
+                second = buf.fill(b"k l m n o p q r s t".split())
+                self.assert_book(first, second)
+
+    def test_keys_typed_into_a_field_are_no_text(self):
+        # Each field's line, with keys that send escape sequences among the letters, and what
+        # the field keeps of it.
+        left, right, home, end = b"\x1b[D", b"\x1b[C", b"\x1b[H", b"\x1b[F"
+        lines = [
+            (b"Ign" + left + left, b"Ign"),
+            (ESC + b"Jan", b"Jan"),  # Esc followed by a letter, as Alt+J sends it too
+            (b"No" + UP + DOWN + b"vak" + right, b"Novak"),
+            (home + b"Ulice" + end + b"\x1b[3~", b"Ulice"),  # Delete
+            (b"12" + F7 + b"\x1bOP", b"12"),  # F1 of the vt100 keypad
+            (b"\x1b[5~" + b"60200" + b"\x1b[1;5C", b"60200"),  # Page Up, Ctrl+Right
+            (b"a@b.cz" + ESC + ESC, b"a@b.cz"),
+            (b"www" + b"\x1b[2~" + b".x.cz", b"www.x.cz"),  # Insert
+            (b"123" + ESC, b"123"),
+            (b"777" + b"\x1b[?25h" + b"888", b"777888"),  # a sequence that is no key
+        ]
+        self.ended = 0
+        with self.session() as s:
+            s.expect(MENU)
+            s.send(b"1")
+            s.expect(b"Titul:")
+            for typed, _ in lines:
+                s.send(typed + ENTER)
+            s.expect(SAVE_QUESTION)
+            s.send(b"a")
+            s.expect_count(MENU, 2)
+            self.quit(s)
+        self.assert_book(record(*[kept for _, kept in lines]))
+        # The tool finds nothing wrong with what the address book wrote.
+        tool = subprocess.run([TOOL, "check"], cwd=self.dir, capture_output=True,
+                              env={**os.environ, "LANG": "C.UTF-8"})
+        self.assertEqual((tool.returncode, tool.stdout.decode()), (0, "V pořádku.\n"))
 
 
 if __name__ == "__main__":

@@ -23,6 +23,13 @@ def locale(lang):
 
 UTF8 = locale("C.UTF-8")
 PLAIN = locale("C")
+# No locale at all, as over many ssh connections and in containers: the terminal speaks UTF-8.
+NO_LOCALE = {"LANG": None, "LC_ALL": None, "LC_CTYPE": None}
+# Each environment a terminal that speaks UTF-8 is met in: a locale that names no character set
+# is taken as UTF-8 by the address book and the tool alike.
+UTF8_TERMINALS = [("C.UTF-8", UTF8), ("C", PLAIN), ("POSIX", locale("POSIX")),
+                  ("no locale", NO_LOCALE)]
+TOOL = os.environ.get("ADRESAR_TOOL_EXE", "build/adresar-tool")
 
 
 def cp852(text):
@@ -52,9 +59,9 @@ class Keys(unittest.TestCase):
             ("F7 still two codes", UTF8, F7, [(0, 1), (65, 0)]),
             ("word in one burst", UTF8, "Dvořák".encode(),
              [(c, 1) for c in cp852("Dvořá")] + [(ord("k"), 0)]),
-            ("C locale: raw bytes", PLAIN, "ř".encode(), [(0xC5, 1), (0x99, 0)]),
-            ("POSIX locale: raw bytes", locale("POSIX"), "€".encode(),
-             [(0xE2, 1), (0x82, 1), (0xAC, 0)]),
+            ("C locale: UTF-8", PLAIN, "ř".encode(), [(0xFD, 0)]),
+            ("POSIX locale: UTF-8", locale("POSIX"), "€".encode(), [(63, 0)]),
+            ("no locale: UTF-8", NO_LOCALE, "Ž".encode(), [(0xA6, 0)]),
         ]
         for name, env, typed, expected in cases:
             with self.subTest(key=name), Session([KEYECHO], env=env) as s:
@@ -92,7 +99,29 @@ class AddressBook(FolderTest):
         return [data[i: i + 323] for i in range(323, len(data), 323)]
 
     def test_utf8_terminal(self):
-        with Session([ADRESAR], cwd=self.dir, env=UTF8) as s:
+        for name, env in UTF8_TERMINALS:
+            with self.subTest(locale=name):
+                for f in (self.dat, self.bak):
+                    if os.path.exists(f):
+                        os.remove(f)
+                self.add_and_walk_on_a_utf8_terminal(env)
+                # The tool, in the same environment, reads the same letters and finds the
+                # book sound.
+                tool_env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
+                tool_env.pop("LANG", None)
+                tool_env.update({k: v for k, v in env.items() if v is not None})
+                listed = subprocess.run([TOOL, "list"], cwd=self.dir, env=tool_env,
+                                        capture_output=True)
+                self.assertEqual((listed.returncode, listed.stdout.decode()), (0, (
+                    "1\tIng. Antonín Dvořák\ta@b.cz\t123\t+420777\n"
+                    "2\tMgr. " + "Ř" * 20 + " Šťastná\tz@ž.cz\t9\tcena?5\n")))
+                checked = subprocess.run([TOOL, "check"], cwd=self.dir, env=tool_env,
+                                         capture_output=True)
+                self.assertEqual((checked.returncode, checked.stdout.decode()),
+                                 (0, "V pořádku.\n"))
+
+    def add_and_walk_on_a_utf8_terminal(self, env):
+        with Session([ADRESAR], cwd=self.dir, env=env) as s:
             s.expect(MENU)
             self.add(s, FIRST, 2)
             self.assertIn("Uložit?".encode(), s.output)
@@ -124,31 +153,6 @@ class AddressBook(FolderTest):
         self.assertEqual(shown[0], shown[1])
         self.assertEqual(shown[0], shown_in_utf8(FIRST))
         self.assertEqual(shown[2], shown_in_utf8([w.replace("€", "?") for w in SECOND]))
-
-    def test_c_locale_shows_and_stores_raw_bytes(self):
-        with Session([ADRESAR], cwd=self.dir, env=PLAIN) as s:
-            s.expect(MENU)
-            self.add(s, FIRST, 2)
-            self.assertIn(SAVE_QUESTION, s.output)
-            self.add(s, SECOND, 3)
-            s.send(b"2")
-            s.expect_count(b"Mobil:", 3)
-            s.send("ř".encode())  # two bytes, two keys: the first entry twice more
-            s.expect_count(b"Mobil:", 5)
-            s.send(ESC)
-            s.expect_count(MENU, 4)
-            s.send(b"0")
-            self.assertEqual(s.wait(), 0)
-
-        buf = Buffer()
-        first = buf.fill([w.encode() for w in FIRST])
-        second = buf.fill([w.encode() for w in SECOND])
-        self.assertEqual(self.stored(), [first, second])
-        self.assertEqual(second[6:27], "Ř".encode() * 10 + b"\0")  # 20 bytes, half the name
-        walk = s.output.split(MENU)[3]
-        shown = shown_entries(walk)
-        self.assertEqual(len(shown), 3)
-        self.assertIn(b"Prijmeni:" + "Dvořák".encode() + b"\n", shown[0])
 
     def test_redirected_streams_pass_bytes_unchanged(self):
         # Words from a file stay as they are in the file, on a UTF-8 terminal too.

@@ -139,10 +139,12 @@ class Hostile(unittest.TestCase):
                  b"\xed\xa0\x80", b"\x9b31m", b"\x07", b"\x1b]0;x\x07\xc3("]
         # At the terminal the line discipline has its say first: Ctrl+V makes the next byte
         # literal, so Ctrl+C is then a character and no signal.
-        # DEL erases the byte before it.
-        typed = b"\x01\x02 \x1b[2J \x00x \xff\xfe \x16\x03lit \xc3 \x80\x9b \x1b \x07 q\x7fz"
-        typed_words = [b"\x01\x02", b"\x1b[2J", b"\x00x", b"\xff\xfe", b"\x03lit", b"\xc3",
-                       b"\x80\x9b", b"\x1b", b"\x07", b"z"]
+        # DEL erases the byte before it. What begins with Esc is a key's sequence, or Esc itself,
+        # and no text: it is dropped, the letters around it stay.
+        typed = (b"\x01\x02 x\x1b[2Jy \x00x \xff\xfe \x16\x03lit \xc3 \x80\x9b \x1b\x1b[Dw \x07"
+                 b" q\x7fz")
+        typed_words = [b"\x01\x02", b"xy", b"\x00x", b"\xff\xfe", b"\x03lit", b"\xc3",
+                       b"\x80\x9b", b"w", b"\x07", b"z"]
         for where, words in (("redirected", piped), ("typed", typed_words)):
             with self.subTest(where=where):
                 for f in (self.dat, self.bak):

@@ -10,7 +10,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tool import (CZECH, ENV, PLACEHOLDER, TOOL, ToolTest, czech, entries, read,  # noqa: E402
-                  texts, write_book)
+                  record, texts, write_book)
 
 
 class Searching(ToolTest):
@@ -445,6 +445,9 @@ class Check(ToolTest):
         no_end[6:27] = b"x" * 21  # jmeno without its terminator
         control = bytearray(good)
         control[48:52] = b"a\x1bb\0"
+        # What the address book stored of "Šárka" typed at a UTF-8 terminal in the C locale,
+        # when it took the bytes as they came; the surname in code page 852 is sound.
+        utf8_typed = record(b"", "Šárka".encode(), "Nováková".encode("cp852"))
         cases = [
             ("trailing bytes", PLACEHOLDER + good + b"xyz", None,
              ["adresar.dat: velikost 649 bajtů není celý počet záznamů po 323 bajtech (3 bajtů na konci adresář nečte)"]),
@@ -454,6 +457,9 @@ class Check(ToolTest):
              PLACEHOLDER + bytes(no_end) + bytes(control), None,
              ["adresar.dat: položka 1: pole Jmeno nemá ukončovací nulu",
               "adresar.dat: položka 2: pole Adresa obsahuje řídicí znaky"]),
+            ("letters stored as UTF-8", PLACEHOLDER + good + utf8_typed, None,
+             ["adresar.dat: položka 2: pole Jmeno obsahuje písmena v UTF-8, ne v kódové "
+              "stránce 852"]),
             ("a stale backup", PLACEHOLDER + good, PLACEHOLDER,
              ["adresar.bak: 1 záznamů, adresar.dat 2: záloha se liší od dat (přerušená změna, "
               "nebo soubory změněné jinak než adresářem)"]),

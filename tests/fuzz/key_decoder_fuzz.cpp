@@ -13,14 +13,22 @@
 //   a timeout always brings it to rest;
 // - at rest, a byte 0x01..0x7E other than Esc is the key of that byte;
 // - without an Esc in the input nothing is swallowed: every byte comes out, in order.
+// The same bytes as a line typed at the terminal, through the typed-line filter, handed over in
+// pieces that end where the input pauses:
+// - no Esc is left, and what is left is the input with bytes taken out (and a keypad key's
+//   character put in for its sequence), the same however the line is cut into pieces;
+// - without an Esc in the input every byte is left, in order.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/key_decoder.h"
+#include "platform/typed_line.h"
 
 namespace {
 
@@ -95,6 +103,40 @@ void pause(KeyDecoder& d, std::vector<std::uint8_t>& out) {
     take(r, out);
 }
 
+// The typed line, whole and in the pieces that end at the given places.
+void check_typed_line(const std::vector<std::uint8_t>& in, const std::vector<std::size_t>& cuts) {
+    const std::string_view line(reinterpret_cast<const char*>(in.data()), in.size());
+    std::string whole;
+    platform::TypedLineFilter one;
+    one.take(line, whole);
+    one.end();
+    std::string pieces;
+    platform::TypedLineFilter many;
+    std::size_t from = 0;
+    for (const std::size_t cut : cuts) {
+        many.take(line.substr(from, cut - from), pieces);
+        from = cut;
+    }
+    many.take(line.substr(from), pieces);
+    many.end();
+    check(whole == pieces);
+    check(whole.find('\x1b') == std::string::npos);
+    if (line.find('\x1b') == std::string_view::npos) {
+        check(whole == line);
+    }
+    // Bytes are only taken out: a keypad key's sequence alone leaves a byte that was not
+    // there, and that byte is printable. So the bytes that are not are in the input, in order.
+    std::size_t at = 0;
+    for (const char c : whole) {
+        if (c >= 0x20 && c < 0x7F) {
+            continue;
+        }
+        at = line.find(c, at);
+        check(at != std::string_view::npos);
+        ++at;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -108,14 +150,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::uint8_t> in;
     std::vector<std::uint8_t> out;
+    std::vector<std::size_t> cuts;
     for (std::size_t i = 1; i + step - 1 < size; i += step) {
         in.push_back(data[i]);
         feed(d, data[i], out);
         if (pauses && (data[i + 1] & 1) != 0) {
             pause(d, out);
+            cuts.push_back(in.size());
         }
     }
     pause(d, out);
+    check_typed_line(in, cuts);
 
     if (std::find(in.begin(), in.end(), 0x1B) == in.end()) {
         std::vector<std::uint8_t> expected;

@@ -156,15 +156,16 @@ TEST(Codepage, WhichTerminalsAreConverted) {
         const char* codeset;
         const char* converted;
     } cases[] = {
-        {"C", "ANSI_X3.4-1968", ""},
-        {"POSIX", "ANSI_X3.4-1968", ""},
-        {"", "", ""},
+        // A locale that names no character set is taken as UTF-8.
+        {"C", "ANSI_X3.4-1968", "UTF-8"},
+        {"POSIX", "ANSI_X3.4-1968", "UTF-8"},
+        {"", "", "UTF-8"},
+        {"cs_CZ", "", "UTF-8"},
         {"C.UTF-8", "UTF-8", "UTF-8"},
         {"cs_CZ.UTF-8", "UTF-8", "UTF-8"},
         {"cs_CZ.ISO-8859-2", "ISO-8859-2", "ISO-8859-2"},
         {"cs_CZ.IBM852", "IBM852", ""},
         {"cs_CZ.cp852", "cp852", ""},
-        {"cs_CZ", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -214,11 +215,20 @@ TEST(CodepageDeathTest, TerminalCharsetFromTheLocalesCharacterType) {
         const char* report;
     } cases[] = {
         {"UTF-8 locale", nullptr, nullptr, "C.UTF-8", "converted=1 utf8=1 locale=C\n"},
-        {"C locale", nullptr, nullptr, "C", "converted=0 utf8=0 locale=C\n"},
-        {"POSIX locale", nullptr, nullptr, "POSIX", "converted=0 utf8=0 locale=C\n"},
-        {"no locale at all", nullptr, nullptr, nullptr, "converted=0 utf8=0 locale=C\n"},
-        {"LC_ALL over LANG", "C", nullptr, "C.UTF-8", "converted=0 utf8=0 locale=C\n"},
-        {"LC_CTYPE over LANG", nullptr, "C.UTF-8", "C", "converted=1 utf8=1 locale=C\n"},
+        // The C locale names no character set: the terminal is taken to speak UTF-8.
+        {"C locale", nullptr, nullptr, "C", "converted=1 utf8=1 locale=C\n"},
+        {"POSIX locale", nullptr, nullptr, "POSIX", "converted=1 utf8=1 locale=C\n"},
+        {"no locale at all", nullptr, nullptr, nullptr, "converted=1 utf8=1 locale=C\n"},
+        {"an empty LANG", nullptr, nullptr, "", "converted=1 utf8=1 locale=C\n"},
+        {"a name without a codeset, not installed", nullptr, nullptr, "xx_NOWHERE",
+         "converted=1 utf8=1 locale=C\n"},
+        {"LC_ALL over LANG", "xx_NOWHERE.IBM852", nullptr, "C.UTF-8",
+         "converted=0 utf8=0 locale=C\n"},
+        {"LC_CTYPE over LANG", nullptr, "C.UTF-8", "xx_NOWHERE.IBM852",
+         "converted=1 utf8=1 locale=C\n"},
+        {"LC_ALL C over LANG", "C", nullptr, "xx_NOWHERE.IBM852", "converted=1 utf8=1 locale=C\n"},
+        {"Latin 2 not installed", nullptr, nullptr, "xx_NOWHERE.ISO-8859-2",
+         "converted=1 utf8=0 locale=C\n"},
         {"UTF-8 locale not installed", nullptr, nullptr, "xx_NOWHERE.UTF-8",
          "converted=1 utf8=1 locale=C\n"},
         {"code page 852 not installed", nullptr, nullptr, "xx_NOWHERE.IBM852",
