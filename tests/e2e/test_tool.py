@@ -354,7 +354,7 @@ class Failures(ToolTest):
             (["frobnicate"], 2, "neznámý příkaz: frobnicate"),
             (["list", "extra"], 2, "nečekaný argument: extra"),
             ([], 2, "chybí příkaz"),
-            (["find"], 2, "chybí argument WORD"),
+            (["find"], 2, "chybí argument SLOVO"),
             (["export", "--format", "xml"], 2, "neznámý formát xml"),
             (["export", "--output", "a", "--vdir", "b"], 2, "--output a --vdir nelze použít zároveň"),
             (["-C", "/nonexistent", "list"], 2, "nelze přejít do složky /nonexistent: No such file"),
@@ -374,19 +374,37 @@ class Failures(ToolTest):
         self.assertIn("--dry-run".encode(), self.tool("import", "--help")[1])
         self.assertRegex(self.tool("--version")[1].decode(), r"^adresar-tool \d+\.\d+\.\d+\n$")
 
+    def test_a_usage_error_names_the_help_that_tells_what_is_wrong(self):
+        cases = [
+            (["add", "--bogus"], "neznámá volba: --bogus", "adresar-tool add --help"),
+            (["export", "--format", "xml"], "neznámý formát xml (vcard, vcard4, csv)",
+             "adresar-tool export --help"),
+            (["--bogus", "list"], "neznámá volba: --bogus", "adresar-tool --help"),
+            (["frobnicate"], "neznámý příkaz: frobnicate", "adresar-tool --help"),
+        ]
+        for args, message, hint in cases:
+            with self.subTest(args=args):
+                code, out, err = self.tool(*args)
+                self.assertEqual((code, out), (2, b""))
+                self.assertEqual(err.decode(), f"adresar-tool: {message}\n"
+                                               f"adresar-tool: nápovědu vypíše: {hint}\n")
+                code, out, err = self.tool(*hint.split()[1:])
+                self.assertEqual((code, err), (0, b""))
+
     def test_help_shows_every_command_and_each_command_its_options(self):
         # The tool's help lists every command (also where a command's name is the value of -C),
         # and a command's help its own options.
         fields = ["--titul", "--jmeno", "--prijmeni", "--adresa", "--cp", "--psc", "--email",
                   "--url", "--telefon", "--mobil"]
         options = {
-            "list": [], "find": ["WORD"], "mutt-query": ["WORD"],
-            "export": ["--format FORMAT", "--output FILE", "--vdir DIR", "--separator SEP",
-                       "--charset NAME"],
-            "import": ["--format FORMAT", "--charset NAME", "--dry-run", "FILE"],
+            "list": [], "find": ["SLOVO"], "mutt-query": ["SLOVO"],
+            "export": ["--format FORMÁT", "--output SOUBOR", "--vdir SLOŽKA", "--separator ZNAK",
+                       "--charset NÁZEV"],
+            "import": ["--format FORMÁT", "--charset NÁZEV", "--dry-run", "SOUBOR"],
             "add": [f"{name} TEXT" for name in fields] + ["--dry-run"],
-            "edit": ["SLOT", "--set POLE=TEXT", "--dry-run"], "delete": ["SLOT", "--dry-run"],
-            "add-email": ["--dry-run"], "sync": ["FOLDER", "--prefer book|folder", "--dry-run"],
+            "edit": ["POLOŽKA", "--set POLE=TEXT", "--dry-run"],
+            "delete": ["POLOŽKA", "--dry-run"],
+            "add-email": ["--dry-run"], "sync": ["SLOŽKA", "--prefer book|folder", "--dry-run"],
             "check": []}
         for args in (["--help"], ["-C", "find", "--help"]):
             with self.subTest(args=args):
@@ -396,7 +414,7 @@ class Failures(ToolTest):
                 names = [line.split()[0] for line in listing.splitlines()
                          if not line.startswith("   ")]  # a text's second line
                 self.assertEqual(names, list(options))
-                self.assertIn("-C DIR", out.decode())
+                self.assertIn("-C SLOŽKA", out.decode())
         for command, names in options.items():
             with self.subTest(command=command):
                 code, out, err = self.tool(command, "--help")
