@@ -408,7 +408,10 @@ TEST(Help, ACommandsHelpNamesEveryOptionItTakes) {
         for (const OptionSpec& o : c.options) {
             const bool takes_value = o.to.takes != Takes::nothing;
             std::string name = std::string("\n  --") + o.name;
-            name += takes_value ? " " + value_name(o) : "";
+            if (takes_value) {
+                name += ' ';
+                name += value_name(o);
+            }
             EXPECT_NE(help.find(name), std::string::npos) << c.name << ": " << o.name;
             // Each option the help names is one the command takes.
             std::vector<std::string> args{"adresar-tool", c.name, std::string("--") + o.name};
@@ -434,10 +437,14 @@ namespace {
 // The help's text with its lines joined where a text goes on in the column: as one line.
 std::string unwrapped(const std::string& help) {
     const std::string go_on = "\n" + std::string(24, ' ');
-    std::string text = help;
-    for (std::size_t at; (at = text.find(go_on)) != std::string::npos;) {
-        text.replace(at, go_on.size(), " ");
+    std::string text;
+    std::size_t from = 0;
+    for (std::size_t at; (at = help.find(go_on, from)) != std::string::npos;
+         from = at + go_on.size()) {
+        text.append(help, from, at - from);
+        text += ' ';
     }
+    text.append(help, from);
     return text;
 }
 
