@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -20,12 +21,15 @@
 
 namespace bind {
 
-// One object for each type: its address names the type in a constant expression, so that the
-// table's checks see a row bound to another command's request.
+// A text for each type, that names it in a constant expression, so that the table's checks
+// see a row bound to another command's request. (Not the address of an object for each type:
+// GCC does not compare those in a constant expression under -fsanitize=null.)
 template <typename T>
-inline constexpr char tag = 0;
+constexpr std::string_view type_name() {
+    return __PRETTY_FUNCTION__;
+}
 template <typename T>
-inline constexpr const void* type_of = &tag<T>;
+inline constexpr std::string_view type_of = type_name<T>();
 
 template <typename Pointer>
 struct MemberPointer;
@@ -87,8 +91,8 @@ inline constexpr Binding to = [] {
     const Takes takes = is_flag<Type>                                    ? Takes::nothing
                         : std::is_same_v<Type, std::vector<std::string>> ? Takes::each
                                                                          : Takes::one;
-    return Binding{type_of<typename Pointer::Request>, is_chosen<Type> ? type_of<Chosen> : nullptr,
-                   takes, &put<member>};
+    return Binding{type_of<typename Pointer::Request>,
+                   is_chosen<Type> ? type_of<Chosen> : std::string_view{}, takes, &put<member>};
 }();
 
 // A command whose run function takes no request.

@@ -182,7 +182,7 @@ constexpr bool lists_choices(const char* help) {
 // lists them, an exclusion names an option of the command, no name is taken twice.
 constexpr bool option_fits(const CommandSpec& c, const OptionSpec& o) {
     const bool flag = o.to.takes == Takes::nothing;
-    const bool chosen = o.to.choice_type != nullptr;
+    const bool chosen = !o.to.choice_type.empty();
     return o.to.request == c.runs.request &&
            (flag ? o.value == nullptr && o.choices == nullptr
                  : o.value != nullptr || o.choices != nullptr) &&
@@ -205,7 +205,7 @@ constexpr bool named_once(const CommandSpec& c, std::size_t i) {
 constexpr bool argument_fits(const CommandSpec& c) {
     const ArgumentSpec* a = c.argument;
     return a == nullptr || (a->to.request == c.runs.request && a->to.takes != Takes::nothing &&
-                            a->to.choice_type == nullptr);
+                            a->to.choice_type.empty());
 }
 
 // The first row that does not fit, as 100 × the command's place + the option's place (99: the

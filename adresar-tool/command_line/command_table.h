@@ -20,11 +20,11 @@ enum class Takes {
 
 // Where a value goes: a member of a command's request. Made by to<&Request::member> (bind.h).
 struct Binding {
-    const void* request;      // the request's type, as bind.h tags it
-    const void* choice_type;  // the type a choice names (an enum, char); null: a text
+    std::string_view request;      // the request's type, as bind.h names it
+    std::string_view choice_type;  // the type a choice names (an enum, char); empty: a text
     Takes takes;
-    // Puts the value into the request: text as given; choice: the choice's value (when
-    // choice_type is set); element: for an array member, which element.
+    // Puts the value into the request: text as given; choice: the choice's value (for a
+    // choice_type); element: for an array member, which element.
     void (*put)(std::any& request, std::size_t element, const char* text, int choice);
 };
 
@@ -38,7 +38,7 @@ struct Choice {
 
 // The values an option allows; any other is a usage error.
 struct Choices {
-    const void* type;  // the type of the values (bind.h's tag)
+    std::string_view type;  // the type of the values, as bind.h names it
     std::span<const Choice> list;
     // The start of the message for a value not among them, then the value and the listed
     // names: "neznámý formát xml (vcard, csv)". Null: "--prefer chce book nebo folder, ne „x“".
@@ -69,7 +69,7 @@ struct ArgumentSpec {
 // How a command is run: its request made empty, then run once the command line is read.
 // Made by runs<run_function> (bind.h).
 struct Runner {
-    const void* request;  // the request's type, as bind.h tags it
+    std::string_view request;  // the request's type, as bind.h names it
     void (*start)(std::any& request);
     int (*run)(const std::any& request);
 };
