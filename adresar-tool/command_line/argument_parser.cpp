@@ -86,7 +86,7 @@ std::optional<KnownOption> known_option(const CommandSpec* command, int code) {
         return std::nullopt;
     }
     const OptionSpec& o = command->options[static_cast<std::size_t>(place)];
-    return KnownOption{o.name, o.value != nullptr, &o, static_cast<std::size_t>(place)};
+    return KnownOption{o.name, o.to.takes != Takes::nothing, &o, static_cast<std::size_t>(place)};
 }
 
 // The command's options for getopt_long, after the tool's own.
@@ -94,8 +94,8 @@ std::vector<option> long_options_of(const CommandSpec& command) {
     std::vector<option> options(std::begin(tool_long_options), std::end(tool_long_options) - 1);
     int code = first_command_option;
     for (const OptionSpec& o : command.options) {
-        options.push_back(
-            {o.name, o.value != nullptr ? required_argument : no_argument, nullptr, code++});
+        options.push_back({o.name, o.to.takes != Takes::nothing ? required_argument : no_argument,
+                           nullptr, code++});
     }
     options.push_back({nullptr, 0, nullptr, 0});
     return options;
@@ -123,54 +123,6 @@ std::string option_name(const OptionSpec& o) {
     return name;
 }
 
-void store(Request& request, Slot slot, std::size_t field, const char* value) {
-    switch (slot) {
-        case Slot::words:
-            request.words.emplace_back(value);
-            break;
-        case Slot::format:
-            request.format = value;
-            break;
-        case Slot::output:
-            request.output = value;
-            break;
-        case Slot::vdir:
-            request.vdir = value;
-            break;
-        case Slot::separator:
-            request.separator = value;
-            break;
-        case Slot::charset:
-            request.charset = value;
-            break;
-        case Slot::dry_run:
-            request.dry_run = true;
-            break;
-        case Slot::files:
-            request.files.emplace_back(value);
-            break;
-        case Slot::slot:
-            request.slot = value;
-            break;
-        case Slot::sets:
-            request.sets.emplace_back(value);
-            break;
-        case Slot::field:
-            request.texts[field] = value;
-            request.given[field] = true;
-            break;
-        case Slot::prefer:
-            request.prefer = value;
-            break;
-        case Slot::force_delete:
-            request.force_delete = true;
-            break;
-        case Slot::sync_folder:
-            request.sync_folder = value;
-            break;
-    }
-}
-
 // What has been read so far. A usage error does not stop the reading: --version and --help
 // after it still count.
 class Reading {
@@ -179,6 +131,7 @@ class Reading {
     void enter(const CommandSpec& command) {
         command_ = &command;
         given_.assign(command.options.size(), false);
+        command.runs.start(parsed_.request);
     }
 
     // What getopt_long returned for the element (its text), optarg and optopt as it left them.
@@ -195,7 +148,8 @@ class Reading {
         } else if (refused) {
             // "?" in glibc, ":" in MinGW-w64 for a value given to an option that takes none.
             found((o->takes_value ? "volbě chybí hodnota: " : "volba nepřijímá hodnotu: ") +
-                  given_name(element, option_code));
+                      given_name(element, option_code),
+                  o->of_command != nullptr ? command_ : nullptr);
         } else if (o->of_command != nullptr) {
             command_option(*o);
         } else {
@@ -211,16 +165,16 @@ class Reading {
         arguments_.insert(arguments_.end(), after_end_of_options.begin(),
                           after_end_of_options.end());
         const ArgumentSpec* wanted = command_->argument;
-        const std::size_t room = wanted == nullptr ? 0
-                                 : wanted->many    ? arguments_.size()
-                                                   : std::size_t{1};
+        const std::size_t room = wanted == nullptr                 ? 0
+                                 : wanted->to.takes == Takes::each ? arguments_.size()
+                                                                   : std::size_t{1};
         if (arguments_.size() > room) {
             found("nečekaný argument: " + joined(room));
         } else if (wanted != nullptr && arguments_.empty()) {
             found(std::string("chybí argument ") + wanted->name);
         }
         for (std::size_t i = 0; i < arguments_.size() && i < room; ++i) {
-            store(parsed_.request, wanted->slot, 0, arguments_[i].c_str());
+            wanted->to.put(parsed_.request, 0, arguments_[i].c_str(), 0);
         }
     }
 
@@ -238,18 +192,21 @@ class Reading {
         }
     }
 
-    void found(std::string message) {
+    // A problem with the command's options or arguments: its help tells them.
+    void found(std::string message) { found(std::move(message), command_); }
+
+    // help_for: the command whose help tells what is wrong; null: the tool's.
+    void found(std::string message, const CommandSpec* help_for) {
         if (problem_.empty()) {
             problem_ = std::move(message);
+            parsed_.help_for = help_for;
         }
     }
 
     // What was asked for: the version before the help before a usage error.
     ParsedArguments outcome() {
         ParsedArguments& p = parsed_;
-        if (command_ != nullptr) {
-            p.command = command_->command;
-        }
+        p.command = command_;
         if (version_) {
             p.asked = Asked::version;
         } else if (help_) {
@@ -271,20 +228,35 @@ class Reading {
             version_ = true;
         } else {
             if (folder_given_) {
-                found("volbu lze zadat jen jednou: -C");
+                found("volbu lze zadat jen jednou: -C", nullptr);
             }
             folder_given_ = true;
-            parsed_.request.folder = optarg;
+            parsed_.folder = optarg;
         }
     }
 
     void command_option(const KnownOption& o) {
         const OptionSpec& declared = *o.of_command;
-        if (given_[o.place] && o.takes_value && !declared.repeatable) {
+        if (given_[o.place] && declared.to.takes == Takes::one) {
             found("volbu lze zadat jen jednou: " + option_name(declared));
         }
         given_[o.place] = true;
-        store(parsed_.request, declared.slot, declared.field, o.takes_value ? optarg : "");
+        const char* value = o.takes_value ? optarg : "";
+        if (declared.choices == nullptr) {
+            declared.to.put(parsed_.request, declared.element, value, 0);
+        } else if (*value != '\0') {  // "--format=" leaves the default, as it always did
+            put_choice(declared, value);
+        }
+    }
+
+    // A value that must be one of the option's choices.
+    void put_choice(const OptionSpec& declared, const char* value) {
+        const Choice* c = choice_named(*declared.choices, value);
+        if (c == nullptr) {
+            found(not_a_choice(declared, platform::argument_utf8(value)));
+            return;
+        }
+        declared.to.put(parsed_.request, declared.element, value, c->value);
     }
 
     // The arguments from `from` on, joined by spaces, as UTF-8 for a message.

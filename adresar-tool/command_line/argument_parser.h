@@ -4,20 +4,24 @@
 // is written: the help and the messages are the caller's.
 #pragma once
 
-#include <optional>
+#include <any>
 #include <string>
 #include <vector>
 
-#include "adresar-tool/command_line/command_line.h"
+#include "adresar-tool/command_line/command_table.h"
 
 enum class Asked { run, help, version, usage_error };
 
 struct ParsedArguments {
     Asked asked = Asked::usage_error;
-    // run: the command to run; help: the command whose help was asked for, none for the tool's.
-    std::optional<Command> command;
-    Request request;
-    std::string error;  // usage_error: what is wrong, in UTF-8
+    // run: the command to run; help: the command whose help was asked for, null for the tool's.
+    const CommandSpec* command = nullptr;
+    std::string folder;  // -C, as given
+    std::any request;    // run: the command's request, as its rows filled it
+    std::string error;   // usage_error: what is wrong, in UTF-8
+    // usage_error: the command whose options or arguments are wrong, whose help the hint
+    // names; null: the tool's (its own options, no command or an unknown one).
+    const CommandSpec* help_for = nullptr;
 };
 
 // args: the program's name first. An option's name must be given whole (getopt_long would

@@ -5,9 +5,12 @@
 // short run cost beyond the work itself.
 #include "adresar-tool/command_line/command_line.h"
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "adresar-tool/command_line/argument_parser.h"
+#include "adresar-tool/command_line/command_table.h"
 #include "adresar-tool/command_line/help.h"
 #include "adresar-tool/commands/commands.h"
 #include "adresar-tool/text/say.h"
@@ -31,17 +34,21 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
     switch (parsed.asked) {
         case Asked::run:
             line.command = parsed.command;
+            line.folder = std::move(parsed.folder);
             line.request = std::move(parsed.request);
             break;
         case Asked::help:
-            line.status = written(parsed.command ? command_help(*parsed.command) : tool_help());
+            line.status =
+                written(parsed.command != nullptr ? command_help(*parsed.command) : tool_help());
             break;
         case Asked::version:
             line.status = written("adresar-tool " ADRESAR_VERSION "\n");
             break;
         case Asked::usage_error:
             tell(parsed.error);
-            tell("nápovědu vypíše: adresar-tool --help");
+            tell(std::string("nápovědu vypíše: adresar-tool ") +
+                 (parsed.help_for != nullptr ? parsed.help_for->name + std::string(" ") : "") +
+                 "--help");
             line.status = exit_failure;
             break;
     }

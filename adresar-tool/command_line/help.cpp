@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "adresar-tool/command_line/command_table.h"
-#include "formats/entry/contact.h"
 
 namespace {
 
@@ -18,9 +17,9 @@ constexpr std::string_view tool_description =
 
 constexpr std::string_view exit_codes =
     "Návratový kód: 0 úspěch, 1 nic nenalezeno, check našel problém, zpráva pro\n"
-    "add-email nemá odesílatele nebo sync nechal konflikt, 2 chybné použití, text,\n"
-    "který se do pole nevejde, sync odmítnut, nebo soubor, který nelze číst či\n"
-    "zapsat.\n"
+    "add-email nemá odesílatele nebo sync nechal konflikt či nečitelnou kartu,\n"
+    "2 chybné použití, text, který se do pole nevejde, soubor, který nelze číst\n"
+    "či zapsat, nebo sync odmítnut.\n"
     "Podrobně: man adresar-tool\n";
 
 constexpr std::size_t line_width = 80;
@@ -60,48 +59,49 @@ void add_text(std::string& help, std::string_view text) {
 // "  NAME" and the text in the column after it; a name too long for the column gets a line
 // of its own.
 void add_entry(std::string& help, std::string_view name, std::string_view text) {
-    std::string line = "  ";
-    line += name;
-    if (line.size() >= name_column) {
-        line += '\n';
-        line.resize(line.size() + name_column, ' ');
+    help += "  ";
+    help += name;
+    const std::size_t used = 2 + columns(name);
+    if (used >= name_column) {
+        help += '\n';
+        help.append(name_column, ' ');
     } else {
-        line.resize(name_column, ' ');
+        help.append(name_column - used, ' ');
     }
-    help += line;
     add_text(help, text);
 }
 
-std::string field_help(std::size_t field) {
-    std::string text = "Pole ";
-    text += field_label(field);
-    text += " (nejvýš ";
-    text += std::to_string(field_room(field));
-    text += " znaků)";
-    return text;
-}
-
-// "--format FORMAT", "--set POLE=TEXT ...", "--output FILE Vylučuje: --vdir".
+// "--format FORMÁT", "--set POLE=TEXT ...", "--prefer book|folder".
 std::string option_entry_name(const OptionSpec& o) {
     std::string name = "--";
     name += o.name;
-    if (o.value != nullptr) {
+    if (o.to.takes != Takes::nothing) {
         name += ' ';
-        name += o.value;
+        name += value_name(o);
     }
-    if (o.repeatable) {
+    if (o.to.takes == Takes::each) {
         name += " ...";
-    }
-    if (o.excludes != nullptr) {
-        name += " Vylučuje: --";
-        name += o.excludes;
     }
     return name;
 }
 
+// The row's help, its choices listed where it says "{}", then the option it excludes.
+std::string option_text(const OptionSpec& o) {
+    std::string text = o.help_of != nullptr ? o.help_of(o) : o.help;
+    const std::size_t place = text.find("{}");
+    if (o.choices != nullptr && place != std::string::npos) {
+        text.replace(place, 2, choices_in_help(*o.choices));
+    }
+    if (o.excludes != nullptr) {
+        text += "; nelze s --";
+        text += o.excludes;
+    }
+    return text;
+}
+
 void add_arguments(std::string& help, const ArgumentSpec& a) {
     std::string name = a.name;
-    if (a.many) {
+    if (a.to.takes == Takes::each) {
         name += " ...";
     }
     help += "Argumenty:\n";
@@ -116,7 +116,7 @@ std::string tool_help() {
     help += "Použití: adresar-tool [VOLBY] PŘÍKAZ\n\nVolby:\n";
     add_entry(help, "-h,--help", help_option_help);
     add_entry(help, "--version", version_option_help);
-    add_entry(help, "-C DIR", folder_option_help);
+    add_entry(help, "-C SLOŽKA", folder_option_help);
     help += "\nPříkazy:\n";
     for (const CommandSpec& c : command_specs()) {
         add_entry(help, c.name, c.description);
@@ -126,8 +126,7 @@ std::string tool_help() {
     return help;
 }
 
-std::string command_help(Command command) {
-    const CommandSpec& c = command_spec(command);
+std::string command_help(const CommandSpec& c) {
     std::string help = c.description;
     help += "\nPoužití: adresar-tool ";
     help += c.name;
@@ -135,7 +134,7 @@ std::string command_help(Command command) {
     if (c.argument != nullptr) {
         help += ' ';
         help += c.argument->name;
-        if (c.argument->many) {
+        if (c.argument->to.takes == Takes::each) {
             help += "...";
         }
     }
@@ -146,7 +145,7 @@ std::string command_help(Command command) {
     help += "Volby:\n";
     add_entry(help, "-h,--help", help_option_help);
     for (const OptionSpec& o : c.options) {
-        add_entry(help, option_entry_name(o), o.help != nullptr ? o.help : field_help(o.field));
+        add_entry(help, option_entry_name(o), option_text(o));
     }
     help += '\n';
     help += c.exit_status != nullptr ? std::string_view(c.exit_status) : exit_codes;

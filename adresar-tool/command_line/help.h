@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "adresar-tool/command_line/command_line.h"
+#include "adresar-tool/command_line/command_table.h"
 
 std::string tool_help();
-std::string command_help(Command command);
+std::string command_help(const CommandSpec& command);

@@ -78,7 +78,7 @@ std::string with_warnings(std::string line, const std::vector<std::string>& warn
 
 }  // namespace
 
-int run_add_email(bool dry_run) {
+int run_add_email(const AddEmailRequest& request) {
     FromFieldReader reader;
     if (!read_message(reader)) {
         return exit_failure;
@@ -98,7 +98,7 @@ int run_add_email(bool dry_run) {
     if (!find_address([](const auto& each) { return for_each_entry(each); }, address, found)) {
         return exit_failure;
     }
-    if (found == 0 && dry_run) {
+    if (found == 0 && request.dry_run) {
         say(with_warnings("Zkouška nanečisto, nic nezměněno: přidáno by bylo: " + what, warnings));
         return finish_output() ? exit_ok : exit_failure;
     }

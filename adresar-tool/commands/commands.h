@@ -1,4 +1,8 @@
 // The companion tool's commands. Each returns the tool's exit status.
+//
+// A command's request holds what its command line gave, each option and argument in a member
+// of its own (command_line/command_table.cpp binds them). Texts are kept as given, in the
+// system's bytes: the command makes text of what it shows (platform::argument_utf8).
 #pragma once
 
 #include <array>
@@ -14,19 +18,23 @@ inline constexpr int exit_nothing = 1;  // nothing matched, or the check found a
 inline constexpr int exit_failure = 2;  // a usage error, or a file that cannot be read or written
 
 int run_list();
-// words: UTF-8.
-int run_find(const std::vector<std::string>& words);
-int run_mutt_query(const std::vector<std::string>& words);
+
+struct FindRequest {
+    std::vector<std::string> words;  // each in some field of an entry
+};
+int run_find(const FindRequest& request);
+int run_mutt_query(const FindRequest& request);
 
 enum class Format { vcard3, vcard4, csv };
 
 struct ExportRequest {
     Format format = Format::vcard3;
-    std::string output;    // a file, or empty for standard output
-    std::string vdir;      // a folder, one file a card
-    char separator = ',';  // CSV: a comma, a semicolon or a tab
-    std::string charset;   // CSV: the character set, or empty for UTF-8
+    std::string output;             // a file, or empty for standard output
+    std::string vdir;               // a folder, one file a card
+    std::optional<char> separator;  // CSV: a comma (none given), a semicolon or a tab
+    std::string charset;            // CSV: the character set, or empty for UTF-8
 };
+// Refuses (exit 2) --separator and --charset without CSV, and --vdir with it.
 int run_export(const ExportRequest& request);
 
 // The formats import reads; detect tells each file's by its name and content.
@@ -61,8 +69,11 @@ struct DeleteRequest {
 };
 int run_delete(const DeleteRequest& request);
 
+struct AddEmailRequest {
+    bool dry_run = false;
+};
 // Reads a mail message on standard input and adds its sender.
-int run_add_email(bool dry_run);
+int run_add_email(const AddEmailRequest& request);
 
 struct SyncRequest {
     std::string folder;  // as given

@@ -259,17 +259,18 @@ std::string_view uid_text(char (&buffer)[48], std::uint64_t hash, unsigned nth) 
 int export_stream(const ExportRequest& request) {
     CsvCharset charset(request.charset);
     if (!charset.known()) {
-        tell("neznámá znaková sada " + request.charset);
+        tell("neznámá znaková sada " + platform::argument_utf8(request.charset));
         return exit_failure;
     }
     Sink sink(request.output);
     if (!sink.open()) {
         return exit_failure;
     }
+    const char separator = request.separator.value_or(',');
     std::string out;
     if (request.format == Format::csv) {
         append_csv_row(out, std::vector<std::string_view>(field_names.begin(), field_names.end()),
-                       request.separator);
+                       separator);
     }
     UidCounter uids;
     long written = 0;
@@ -294,7 +295,7 @@ int export_stream(const ExportRequest& request) {
                 charset.convert(c.text[i], field_label(i), warnings);
                 row[i] = c.text[i];
             }
-            append_csv_row(out, row, request.separator);
+            append_csv_row(out, row, separator);
         } else {
             const RecordViews texts = stored_texts(pol);
             const std::uint64_t hash = text_hash(texts);
@@ -443,5 +444,13 @@ int export_vdir(const ExportRequest& request) {
 }  // namespace
 
 int run_export(const ExportRequest& request) {
+    if (!request.vdir.empty() && request.format == Format::csv) {
+        tell("--vdir je jen pro vCard");
+        return exit_failure;
+    }
+    if ((request.separator || !request.charset.empty()) && request.format != Format::csv) {
+        tell("--separator a --charset jsou jen pro --format csv");
+        return exit_failure;
+    }
     return request.vdir.empty() ? export_stream(request) : export_vdir(request);
 }

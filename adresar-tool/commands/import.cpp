@@ -200,7 +200,7 @@ bool text_as_utf8(std::string& text, const CharsetChoice& choice, const std::str
     }
     std::string utf8;
     if (!platform::decode_charset(choice.name, text, utf8)) {
-        tell(file + ": neznámá znaková sada " + choice.name);
+        tell(file + ": neznámá znaková sada " + platform::argument_utf8(choice.name));
         return false;
     }
     text = std::move(utf8);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "adresar-tool/commands/commands.h"
 #include "adresar-tool/entry/entry_view.h"
@@ -11,6 +12,7 @@
 #include "base/cp852.h"
 #include "book/entries.h"
 #include "formats/entry/contact.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ template <typename Each>
 bool for_each_match(const std::vector<std::string>& words, Each each) {
     std::vector<std::string> needles;
     for (const std::string& w : words) {
-        needles.push_back(fold(w));
+        needles.push_back(fold(platform::argument_utf8(w)));
     }
     std::string folded;
     return for_each_entry([&](std::int32_t slot, const polozka& pol) {
@@ -71,9 +73,9 @@ int run_list() {
     return finish_output() && read ? exit_ok : exit_failure;
 }
 
-int run_find(const std::vector<std::string>& words) {
+int run_find(const FindRequest& request) {
     long found = 0;
-    const bool read = for_each_match(words, [&](std::int32_t slot, const polozka& pol) {
+    const bool read = for_each_match(request.words, [&](std::int32_t slot, const polozka& pol) {
         say(found > 0 ? "\n" : "");
         say(whole_entry(slot, contact_of(pol)));
         ++found;
@@ -88,11 +90,11 @@ int run_find(const std::vector<std::string>& words) {
     return exit_ok;
 }
 
-int run_mutt_query(const std::vector<std::string>& words) {
+int run_mutt_query(const FindRequest& request) {
     // The first line is a message for the mail program's status line; the lines after it are
     // address, name and other, separated by tabs. Entries without an e-mail are no answer.
     long found = 0;
-    const bool read = for_each_match(words, [&](std::int32_t, const polozka& pol) {
+    const bool read = for_each_match(request.words, [&](std::int32_t, const polozka& pol) {
         if (stored_text(pol, field::email).empty()) {
             return;
         }

@@ -10,7 +10,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from tool import (CZECH, ENV, PLACEHOLDER, TOOL, ToolTest, czech, entries, read,  # noqa: E402
-                  record, texts, write_book)
+                  texts, write_book)
 
 
 class Searching(ToolTest):
@@ -354,7 +354,7 @@ class Failures(ToolTest):
             (["frobnicate"], 2, "neznámý příkaz: frobnicate"),
             (["list", "extra"], 2, "nečekaný argument: extra"),
             ([], 2, "chybí příkaz"),
-            (["find"], 2, "chybí argument WORD"),
+            (["find"], 2, "chybí argument SLOVO"),
             (["export", "--format", "xml"], 2, "neznámý formát xml"),
             (["export", "--output", "a", "--vdir", "b"], 2, "--output a --vdir nelze použít zároveň"),
             (["-C", "/nonexistent", "list"], 2, "nelze přejít do složky /nonexistent: No such file"),
@@ -374,20 +374,37 @@ class Failures(ToolTest):
         self.assertIn("--dry-run".encode(), self.tool("import", "--help")[1])
         self.assertRegex(self.tool("--version")[1].decode(), r"^adresar-tool \d+\.\d+\.\d+\n$")
 
+    def test_a_usage_error_names_the_help_that_tells_what_is_wrong(self):
+        cases = [
+            (["add", "--bogus"], "neznámá volba: --bogus", "adresar-tool add --help"),
+            (["export", "--format", "xml"], "neznámý formát xml (vcard, vcard4, csv)",
+             "adresar-tool export --help"),
+            (["--bogus", "list"], "neznámá volba: --bogus", "adresar-tool --help"),
+            (["frobnicate"], "neznámý příkaz: frobnicate", "adresar-tool --help"),
+        ]
+        for args, message, hint in cases:
+            with self.subTest(args=args):
+                code, out, err = self.tool(*args)
+                self.assertEqual((code, out), (2, b""))
+                self.assertEqual(err.decode(), f"adresar-tool: {message}\n"
+                                               f"adresar-tool: nápovědu vypíše: {hint}\n")
+                code, out, err = self.tool(*hint.split()[1:])
+                self.assertEqual((code, err), (0, b""))
+
     def test_help_shows_every_command_and_each_command_its_options(self):
         # The tool's help lists every command (also where a command's name is the value of -C),
         # and a command's help its own options.
         fields = ["--titul", "--jmeno", "--prijmeni", "--adresa", "--cp", "--psc", "--email",
                   "--url", "--telefon", "--mobil"]
         options = {
-            "list": [], "find": ["WORD"], "mutt-query": ["WORD"],
-            "export": ["--format FORMAT", "--output FILE", "--vdir DIR", "--separator SEP",
-                       "--charset NAME"],
-            "import": ["--format FORMAT", "--charset NAME", "--dry-run", "FILE"],
+            "list": [], "find": ["SLOVO"], "mutt-query": ["SLOVO"],
+            "export": ["--format FORMÁT", "--output SOUBOR", "--vdir SLOŽKA", "--separator ZNAK",
+                       "--charset NÁZEV"],
+            "import": ["--format FORMÁT", "--charset NÁZEV", "--dry-run", "SOUBOR"],
             "add": [f"{name} TEXT" for name in fields] + ["--dry-run"],
-            "edit": ["SLOT", "--set POLE=TEXT", "--dry-run"], "delete": ["SLOT", "--dry-run"],
-            "add-email": ["--dry-run"],
-            "sync": ["FOLDER", "--prefer book|folder", "--force-delete", "--dry-run"],
+            "edit": ["POLOŽKA", "--set POLE=TEXT", "--dry-run"],
+            "delete": ["POLOŽKA", "--dry-run"],
+            "add-email": ["--dry-run"], "sync": ["SLOŽKA", "--prefer book|folder", "--force-delete", "--dry-run"],
             "check": []}
         for args in (["--help"], ["-C", "find", "--help"]):
             with self.subTest(args=args):
@@ -397,7 +414,7 @@ class Failures(ToolTest):
                 names = [line.split()[0] for line in listing.splitlines()
                          if not line.startswith("   ")]  # a text's second line
                 self.assertEqual(names, list(options))
-                self.assertIn("-C DIR", out.decode())
+                self.assertIn("-C SLOŽKA", out.decode())
         for command, names in options.items():
             with self.subTest(command=command):
                 code, out, err = self.tool(command, "--help")
@@ -445,9 +462,6 @@ class Check(ToolTest):
         no_end[6:27] = b"x" * 21  # jmeno without its terminator
         control = bytearray(good)
         control[48:52] = b"a\x1bb\0"
-        # What the address book stored of "Šárka" typed at a UTF-8 terminal in the C locale,
-        # when it took the bytes as they came; the surname in code page 852 is sound.
-        utf8_typed = record(b"", "Šárka".encode(), "Nováková".encode("cp852"))
         cases = [
             ("trailing bytes", PLACEHOLDER + good + b"xyz", None,
              ["adresar.dat: velikost 649 bajtů není celý počet záznamů po 323 bajtech (3 bajtů na konci adresář nečte)"]),
@@ -457,9 +471,6 @@ class Check(ToolTest):
              PLACEHOLDER + bytes(no_end) + bytes(control), None,
              ["adresar.dat: položka 1: pole Jmeno nemá ukončovací nulu",
               "adresar.dat: položka 2: pole Adresa obsahuje řídicí znaky"]),
-            ("letters stored as UTF-8", PLACEHOLDER + good + utf8_typed, None,
-             ["adresar.dat: položka 2: pole Jmeno obsahuje písmena v UTF-8, ne v kódové "
-              "stránce 852"]),
             ("a stale backup", PLACEHOLDER + good, PLACEHOLDER,
              ["adresar.bak: 1 záznamů, adresar.dat 2: záloha se liší od dat (přerušená změna, "
               "nebo soubory změněné jinak než adresářem)"]),

@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int status = 0;
     {
         const Quiet quiet;
-        status = run_add_email(false);
+        status = run_add_email(AddEmailRequest{});
     }
     const std::string after = read_all("adresar.dat");
 
