@@ -35,10 +35,10 @@ Outcome Attempt::with_book_locked() {
         return planned == Outcome::done;
     });
     report_.notes.say_all();
-    if (book == BookWrite::failed || planned != Outcome::done) {
-        return book == BookWrite::failed ? Outcome::failed : planned;
+    if (book == BookWrite::failed) {
+        return Outcome::failed;
     }
-    return put_cards_in_place();
+    return planned == Outcome::done ? put_cards_in_place() : planned;
 }
 
 // Reads the book, plans, and makes the changes: the cards written to temporary files, the

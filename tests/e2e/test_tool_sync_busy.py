@@ -1,5 +1,5 @@
-"""A sync while other programs keep changing the book: a mail filter's add-email and add, one
-after another as fast as they go, or deletions of the last entries, in the background while
+"""A sync while other programs keep changing the book: a mail filter's add-email and add, and
+edits, one after another as fast as they go, or deletions of the last entries, in the background while
 syncs that change both sides run. Each sync finishes (exit 0: it used to give up after its
 replans, and to abort when the book shrank between its two reads), each change waits for the
 sync's hold of the book rather than failing, and in the end every entry is in the book once and
@@ -33,7 +33,7 @@ class Busy(ToolTest):
         self.cards = os.path.join(self.tmp, "cards")
         self.stop = threading.Event()
         self.added = []     # the e-mail of each entry the filter added
-        self.failed = []    # what each add that failed said
+        self.failed = []    # what each change that failed said
 
     def mail_filter(self):
         n = 0
@@ -45,10 +45,20 @@ class Busy(ToolTest):
                 code, _, err = self.tool("add-email", data=message.encode())
             else:
                 code, _, err = self.tool("add", "--jmeno", f"Pridany{n}", "--email", address)
-            if code == 0:
-                self.added.append(address)
-            else:
+            if code != 0:
                 self.failed.append((address, code, err.decode()))
+            else:
+                self.added.append(address)
+
+    def editor(self):
+        """Edits entries one after another: an edit takes the sync's lock, then the book's, as
+        the sync does, and waits for a sync to end."""
+        n = 0
+        while not self.stop.is_set():
+            n += 1
+            code, _, err = self.tool("edit", str(n % ENTRIES + 1), "--set", f"telefon={n}")
+            if code != 0:
+                self.failed.append(("edit", code, err.decode()))
 
     def deleter(self, keep):
         """Deletes the book's last entry, again and again, down to keep entries."""
@@ -71,7 +81,9 @@ class Busy(ToolTest):
         self.book([record(*entry(n)) for n in range(1, ENTRIES + 1)])
         self.assertEqual(self.tool("sync", self.cards)[0], 0)
         writer = threading.Thread(target=self.mail_filter)
+        editing = threading.Thread(target=self.editor)
         writer.start()
+        editing.start()
         synced = []
         try:
             while not self.added and not self.failed and writer.is_alive():
@@ -85,6 +97,7 @@ class Busy(ToolTest):
         finally:
             self.stop.set()
             writer.join()
+            editing.join()
         for code, out, err in synced:
             self.assertEqual(code, 0, err.decode())
             self.assertIn(f"adresář: {PHONE_CARDS} položek přidáno", out.decode())
