@@ -1,7 +1,6 @@
 #include "adresar-tool/sync/folder_cards.h"
 
 #include "adresar-tool/text/say.h"
-#include "base/hash.h"
 #include "platform/folder.h"
 #include "platform/text.h"
 
@@ -63,18 +62,4 @@ bool read_folder_card(const std::string& folder, std::string_view file, std::str
         return false;
     }
     return read_card(bytes, platform::system_charsets(), card, why);
-}
-
-void load_folder_card(const std::string& folder, FolderCard& card, std::string_view file) {
-    std::string bytes;
-    ReadCard read;
-    std::string problem;
-    card.readable = read_folder_card(folder, file, bytes, read, problem);
-    card.content = bytes_hash(bytes);
-    if (card.readable) {
-        card.mapped = text_hash(read.record);
-    }
-    if (!problem.empty() || !read.uid.empty()) {
-        card.reading = std::make_unique<CardReading>(CardReading{read.uid, problem});
-    }
 }

@@ -15,6 +15,3 @@ bool scan_folder(const std::string& folder, FolderCards& cards);
 // be read or is not one card.
 bool read_folder_card(const std::string& folder, std::string_view file, std::string& bytes,
                       ReadCard& card, std::string& why);
-
-// What the plan needs of a card: the hash of its bytes, that of the entry it gives, its UID.
-void load_folder_card(const std::string& folder, FolderCard& card, std::string_view file);

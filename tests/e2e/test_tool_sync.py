@@ -191,6 +191,28 @@ class Quiet(Sync):
         self.assertEqual(code, 2)
         self.assertIn("nelze vytvořit složku", err.decode())
 
+    def test_a_dry_run_names_a_missing_folder_by_its_absolute_path(self):
+        self.book([PEOPLE["Dvořák"]])
+        tmp = os.path.realpath(self.tmp)
+        book = os.path.realpath(self.dir)
+        # (the folder as given, from the book's folder or with -C, and where it is)
+        for given, c, absolute in ((os.path.join(tmp, "new"), None, os.path.join(tmp, "new")),
+                                   (os.path.join(tmp, "no", "such"), None,
+                                    os.path.join(tmp, "no", "such")),
+                                   (os.path.join(tmp, "x", "..", "y", "."), None,
+                                    os.path.join(tmp, "y")),
+                                   ("cards", None, os.path.join(book, "cards")),
+                                   (os.path.join(tmp, "new"), book, os.path.join(tmp, "new")),
+                                   ("cards", book, os.path.join(book, "cards"))):
+            with self.subTest(given=given, c=c):
+                args = ["-C", c] if c else []
+                code, out, err = self.tool(*args, "sync", "--dry-run", given,
+                                           cwd=tmp if c else self.dir)
+                self.assertEqual(code, 0, err.decode())
+                self.assertIn(f"Zkouška nanečisto, nic nezměněno. složka {absolute}: 1 karta "
+                              "zapsána", out.decode())
+                self.assertFalse(os.path.exists(absolute))
+
     def test_an_edit_leaves_a_state_under_another_name_alone(self):
         # A stale copy of the state under a name of the states' own form (a backup, say) must
         # not be written over the folder's state when an edit is noted.

@@ -7,6 +7,7 @@ The sync has a change on each side of every kind: cards changed, removed and new
 entries edited, deleted and added in the book. The calls come from a trace of a real run
 (strace), so that a call added later is covered too."""
 
+import collections
 import errno
 import os
 import re
@@ -24,6 +25,7 @@ from tool import ENV, TOOL  # noqa: E402
 RUN_ENV = {**ENV, "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"}
 FD_PATH = re.compile(r"\d+<([^>]*)>")
 DATA_CALLS = ("read", "pread64", "readv", "preadv", "write", "pwrite64", "writev", "pwritev")
+CARD_READ = re.compile(r'openat\([^,]*, "([^"]*\.vcf)", O_RDONLY')
 FACTS = re.compile(r"^(pair\t[^\t]*\t[^\t]*\t[^\t]*\t)[^\t]*\t", re.M)
 
 
@@ -121,7 +123,7 @@ class SyncFaults(unittest.TestCase):
         cls.expected = f.contents()
         f.restore()
         # Its calls on files.
-        log = os.path.join(cls.tmp.name, "trace.log")
+        log = cls.log = os.path.join(cls.tmp.name, "trace.log")
         code, _, err = f.tool("sync", f.cards, argv_prefix=(
             STRACE, "-f", "-y", "-o", log, "-e", "trace=%file,%desc"))
         assert code == 0, err
@@ -148,6 +150,18 @@ class SyncFaults(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.tmp.cleanup()
+
+    def test_each_card_is_read_once(self):
+        # The cards changed or new in the folder, and those merged with an entry edited in the
+        # book: the plan reads the first, the changes the second, none is read twice.
+        opened = collections.Counter()
+        with open(self.log, errors="replace") as trace:
+            for line in trace:
+                m = CARD_READ.search(line)
+                if m and m.group(1).startswith(os.path.realpath(self.folders.cards)):
+                    opened[os.path.basename(m.group(1))] += 1
+        self.assertGreaterEqual(len(opened), 5, opened)
+        self.assertEqual({name: n for name, n in opened.items() if n != 1}, {})
 
     def stopped_then_run_again(self, action, name, when):
         f = self.folders

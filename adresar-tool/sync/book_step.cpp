@@ -1,0 +1,64 @@
+// A pair's step in the book: what its entry becomes.
+#include "adresar-tool/sync/steps.h"
+#include "formats/entry/contact.h"
+
+bool Steps::book_step(int i, const PlannedPair& p) {
+    switch (p.book) {
+        case BookAction::none:
+            return true;
+        case BookAction::remove:
+            changes_.book.deleted.push_back(p.entry);
+            would("adresář: " + entry_label(p.entry) + " bude vymazána (karta " + card_file(p) +
+                  " ze složky zmizela)");
+            ++report_.tally.deleted;
+            return true;
+        case BookAction::take_card:
+        case BookAction::from_card:
+            return take_card(i, p);
+    }
+    return true;
+}
+
+// The entry takes the card's texts, in its slot or as a new entry.
+bool Steps::take_card(int i, const PlannedPair& p) {
+    std::string why;
+    const LearntCard* card = learnt_.learnt(card_file(p), why);
+    if (card == nullptr) {
+        report_.notes.tell("karta " + card_file(p) + ": " + why);
+        return false;
+    }
+    if (p.first) {
+        tell_losses(p);
+    }
+    changes_.texts_after[i] = text_hash(card->record);
+    if (p.book == BookAction::take_card) {
+        changes_.book.replaced.emplace_back(p.entry, card->record);
+        would("adresář: " + entry_label(p.entry) + " vezme texty karty " + card_file(p) + " (" +
+              card->described + ")");
+        ++report_.tally.changed;
+        return true;
+    }
+    changes_.book.added.push_back(card->record);
+    changes_.added_for.push_back(i);
+    const std::string what = "z karty " + card_file(p) + " (" + card->described + ")";
+    if (p.came_back) {
+        report_.notes.tell("položka byla v adresáři vymazána, ale karta " + card_file(p) +
+                           " se mezitím změnila: položka se vrací " + what);
+    }
+    would("adresář: přibude položka " + what);
+    ++report_.tally.added;
+    return true;
+}
+
+// What the book has no field for: told once a card, when it is first paired.
+void Steps::tell_losses(const PlannedPair& p) {
+    std::string why;
+    const LearntCard* card = learnt_.learnt(card_file(p), why);
+    if (card == nullptr) {
+        report_.notes.tell("karta " + card_file(p) + ": " + why);
+        return;
+    }
+    for (const std::string& w : card->warnings) {
+        report_.notes.warn("karta " + card_file(p) + ": " + w);
+    }
+}

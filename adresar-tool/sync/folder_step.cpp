@@ -1,0 +1,94 @@
+// A pair's step in the folder: its card written, merged with its entry, or removed.
+#include "adresar-tool/sync/steps.h"
+#include "base/hash.h"
+#include "formats/entry/contact.h"
+#include "formats/vcard/vcard_write.h"
+#include "platform/text.h"
+
+bool Steps::folder_step(int i, const PlannedPair& p) {
+    switch (p.folder) {
+        case FolderAction::none:
+            if (p.first && p.book == BookAction::none) {
+                tell_losses(p);
+            }
+            return true;
+        case FolderAction::remove:
+            changes_.removed.push_back(card_file(p));
+            would("složka: karta " + card_file(p) +
+                  " bude odstraněna (položka byla v adresáři vymazána)");
+            ++report_.tally.removed;
+            return true;
+        case FolderAction::merge:
+            return merge_card(i, p);
+        case FolderAction::again:
+        case FolderAction::create:
+            return write_card(i, p);
+    }
+    return true;
+}
+
+// The card keeps everything but what the book keeps, which it takes from the entry.
+bool Steps::merge_card(int i, const PlannedPair& p) {
+    std::string why;
+    WholeCard holder;
+    const WholeCard* card = learnt_.whole(card_file(p), holder, why);
+    if (card == nullptr) {
+        report_.notes.tell("karta " + card_file(p) + ": " + why);
+        return false;
+    }
+    const std::string bytes =
+        merged_card(card->card, contact_of(in_.entries.at(p.entry)), platform::system_charsets());
+    if (bytes == card->bytes) {
+        ++report_.tally.same;
+        return true;  // nothing the book keeps differs: the file stays as it is
+    }
+    would("složka: karta " + card_file(p) + " dostane texty " + entry_label(p.entry));
+    return put(i, {card_file(p), bytes_hash(bytes), "", {}}, bytes);
+}
+
+// A card written from the entry: a new one, or one removed from the folder written again.
+bool Steps::write_card(int i, const PlannedPair& p) {
+    const polozka& entry = in_.entries.at(p.entry);
+    CardOut out;
+    std::string uid;
+    if (p.folder == FolderAction::again) {
+        const SyncPair& old = in_.state.pairs[static_cast<std::size_t>(p.old)];
+        uid = in_.state.uid(old).empty() ? entry_uid(text_hash(entry), 1)
+                                         : std::string(in_.state.uid(old));
+        out.file = in_.state.file(old);
+        report_.notes.tell("karta " + out.file + " byla ve složce smazána, ale " +
+                           entry_label(p.entry) +
+                           " se v adresáři mezitím změnila: karta se zapíše znovu");
+    } else {
+        if (!names_) {
+            names_ = std::make_unique<NewCardNames>(in_.cards, in_.state);
+        }
+        uid = names_->uid_for(in_.book.hashes[static_cast<std::size_t>(p.entry)]);
+        out.file = uid + ".vcf";
+        out.uid = uid;
+    }
+    std::string bytes;
+    std::vector<std::string> warnings;
+    write_vcard(bytes, entry, false, uid, warnings);
+    for (const std::string& why : warnings) {
+        report_.notes.warn(entry_label(p.entry) + ": " + why);
+    }
+    would("složka: " + std::string(p.folder == FolderAction::again ? "znovu " : "") + "karta " +
+          out.file + " pro " + entry_label(p.entry));
+    out.content = bytes_hash(bytes);
+    return put(i, std::move(out), bytes);
+}
+
+// The card to its temporary file (nothing for a dry run), known for the state.
+bool Steps::put(int i, CardOut card, const std::string& bytes) {
+    if (writer_ != nullptr) {
+        const platform::FileResult r = writer_->put(card.file, bytes);
+        if (!r.ok) {
+            report_.notes.tell("nelze zapsat " + r.path + ": " + r.reason);
+            return false;
+        }
+    }
+    changes_.cards[i] = std::move(card);
+    ++report_.tally.written;
+    return true;
+}

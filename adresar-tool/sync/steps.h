@@ -1,0 +1,41 @@
+// One pair's step of the changes (adresar-tool/sync/apply.h): its book's side, then its folder's.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "adresar-tool/sync/apply.h"
+#include "adresar-tool/sync/new_card_names.h"
+
+class Steps {
+  public:
+    Steps(const PlanInput& in, LearntCards& learnt, platform::FolderWriter* writer,
+          SyncChanges& changes, Report& report)
+        : in_(in), learnt_(learnt), writer_(writer), changes_(changes), report_(report) {}
+
+    // The pair's changes; false, told, when a card cannot be read or written.
+    bool apply(int i, const PlannedPair& p);
+    // A pair left as the last sync left it, told.
+    void skip(const PlannedPair& p);
+    void report_conflict(const PlannedPair& p);
+
+  private:
+    bool book_step(int i, const PlannedPair& p);
+    bool take_card(int i, const PlannedPair& p);
+    bool folder_step(int i, const PlannedPair& p);
+    bool merge_card(int i, const PlannedPair& p);
+    bool write_card(int i, const PlannedPair& p);
+    bool put(int i, CardOut card, const std::string& bytes);
+    void tell_losses(const PlannedPair& p);
+
+    std::string card_file(const PlannedPair& p) const;
+    std::string entry_label(int entry) const;
+    void would(std::string line);  // what a dry run says it would do
+
+    const PlanInput& in_;
+    LearntCards& learnt_;
+    platform::FolderWriter* writer_;
+    SyncChanges& changes_;
+    Report& report_;
+    std::unique_ptr<NewCardNames> names_;  // made for the first new card
+};
