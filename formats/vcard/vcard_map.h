@@ -8,7 +8,7 @@
 
 #include "base/charsets.h"
 #include "formats/entry/contact.h"
-#include "formats/vcard/vcard_read.h"
+#include "formats/vcard/vcard_property.h"
 
 // True for the properties whose values the mapping reads (the reader keeps only those).
 bool wanted_property(std::string_view name);
