@@ -11,6 +11,7 @@
 #include "adresar-tool/entry/entry_view.h"
 #include "adresar-tool/sync/folder_cards.h"
 #include "adresar-tool/sync/state_file.h"
+#include "adresar-tool/text/misfits.h"
 #include "adresar-tool/text/say.h"
 #include "base/hash.h"
 #include "book/changes.h"
@@ -111,8 +112,8 @@ std::string entry_label(const Work& w, int entry) {
 
 // What the book has no field for: told once a card, when it is first paired.
 void tell_losses(const std::string& file, const ReadCard& card) {
-    for (const std::string& w : card.warnings) {
-        warn("karta " + file + ": " + w);
+    for (const std::string& line : misfit_lines(card.misfits)) {
+        warn("karta " + file + ": " + line);
     }
 }
 
@@ -215,7 +216,7 @@ bool plan_folder(Work& w, int i, const PlannedPair& p) {
         return true;
     }
     const polozka& entry = w.entries.at(p.entry);
-    std::vector<std::string> warnings;
+    Misfits misfits;
     std::string bytes;
     if (p.folder == FolderAction::merge) {
         std::string old_bytes;
@@ -245,9 +246,9 @@ bool plan_folder(Work& w, int i, const PlannedPair& p) {
             uid = w.new_uid[i];
             file = uid + ".vcf";
         }
-        write_vcard(bytes, entry, false, uid, warnings);
-        for (const std::string& why : warnings) {
-            warn(entry_label(w, p.entry) + ": " + why);
+        write_vcard(bytes, entry, false, uid, misfits);
+        for (const std::string& line : misfit_lines(misfits)) {
+            warn(entry_label(w, p.entry) + ": " + line);
         }
         w.said.push_back("složka: " + std::string(p.folder == FolderAction::again ? "znovu " : "") +
                          "karta " + file + " pro " + entry_label(w, p.entry));

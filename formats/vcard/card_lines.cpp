@@ -419,7 +419,7 @@ bool CardLineReader::flush() {
         return fail("řádek bez dvojtečky, nejde o vCard", property_->line);
     }
     property_->cut = mode_ == Mode::value && length_ > value_bound_;
-    if (!card_structure()) {
+    if ((structural_ || !in_card_) && !card_structure()) {
         return false;
     }
     Line line{*property_, mode_ == Mode::value, head_, begin_, end_};
@@ -432,7 +432,7 @@ bool CardLineReader::flush() {
 
 bool CardLineReader::card_structure() {
     const std::string_view name = property_->name;
-    if (!structural_) {  // the usual line
+    if (!structural_) {
         return in_card_ || fail("text mimo kartu (před BEGIN:VCARD)", property_->line);
     }
     if (name == "BEGIN") {

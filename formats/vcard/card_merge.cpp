@@ -98,7 +98,7 @@ class Edit {
         if (p.param("ENCODING").empty() && p.param("CHARSET").empty()) {
             return p.value;
         }
-        std::vector<std::string> ignored;
+        Misfits ignored;
         return as_plain_line(decoded_value(p, charsets_, ignored));
     }
 
@@ -355,8 +355,8 @@ bool read_card(std::string_view bytes, const Charsets& charsets, ReadCard& card,
         return false;
     }
     card.card = card_of_document(card.document, &card.index);
-    card.contact = contact_of_card(card.card, charsets, card.warnings, &card.sources);
-    card.record = record_of(card.contact, card.warnings);
+    card.contact = contact_of_card(card.card, charsets, card.misfits, &card.sources);
+    card.record = record_of(card.contact, card.misfits);
     card.uid = uid_of(card.document);
     return true;
 }

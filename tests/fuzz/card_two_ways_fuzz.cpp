@@ -101,11 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(write_card_document(sync.document) == text);
     const VcardCard& card = import.cards[0];
     check(same_card(card, sync.card));
-    std::vector<std::string> warnings;
-    const Contact contact = contact_of_card(card, platform::system_charsets(), warnings);
-    const polozka record = record_of(contact, warnings);
+    Misfits misfits;
+    const Contact contact = contact_of_card(card, platform::system_charsets(), misfits);
+    const polozka record = record_of(contact, misfits);
     check(contact.text == sync.contact.text);
     check(same_texts(record, sync.record));
-    check(warnings == sync.warnings);
+    check(misfits == sync.misfits);
     return 0;
 }

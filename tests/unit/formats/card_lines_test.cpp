@@ -11,6 +11,7 @@
 #include "formats/vcard/card_merge.h"
 #include "formats/vcard/vcard_read.h"
 #include "platform/text.h"
+#include "tests/unit/misfit_print.h"
 
 namespace {
 
@@ -153,9 +154,11 @@ TEST(CardLines, ImportAndSyncReadACardAlike) {
             EXPECT_EQ(properties_of(sync.card), properties_of(card)) << c.what;
             EXPECT_EQ(sync.card.version, card.version) << c.what;
             EXPECT_EQ(sync.card.dropped, card.dropped) << c.what;
-            std::vector<std::string> warnings;
-            const Contact contact = contact_of_card(card, platform::system_charsets(), warnings);
+            Misfits misfits;
+            const Contact contact = contact_of_card(card, platform::system_charsets(), misfits);
+            record_of(contact, misfits);
             EXPECT_EQ(contact.text, sync.contact.text) << c.what;
+            EXPECT_EQ(misfits, sync.misfits) << c.what;
             EXPECT_EQ(write_card_document(sync.document), c.card) << c.what;
         }
     }
@@ -169,6 +172,7 @@ TEST(CardLines, TheEntryOfACarriageReturnInAName) {
                           platform::system_charsets(), card, why))
         << why;
     EXPECT_EQ(full_name(card.contact), "Jan Nov T ák");
+    EXPECT_EQ(card.misfits, (Misfits{{Misfit::Kind::line_breaks, "", ""}}));
 }
 
 TEST(CardLines, WhatIsNotOneCardForTheSync) {
