@@ -7,6 +7,7 @@
 
 #include "adresar-tool/commands/commands.h"
 #include "adresar-tool/entry/entry_view.h"
+#include "adresar-tool/text/misfits.h"
 #include "adresar-tool/text/say.h"
 #include "book/changes.h"
 #include "book/entries.h"
@@ -89,8 +90,9 @@ int run_add_email(const AddEmailRequest& request) {
         tell(why + "; nic nebylo přidáno");
         return exit_nothing;
     }
-    std::vector<std::string> warnings;
-    const polozka pol = record_of(contact_of_sender(sender), warnings);
+    Misfits misfits;
+    const polozka pol = record_of(contact_of_sender(sender), misfits);
+    const std::vector<std::string> warnings = misfit_lines(misfits);
     const std::string what = described(contact_of(pol));
     const std::string_view address = stored_text(pol, field::email);
 

@@ -9,6 +9,7 @@
 #include "adresar-tool/entry/given_text.h"
 #include "adresar-tool/entry/slot_entry.h"
 #include "adresar-tool/sync/state_file.h"
+#include "adresar-tool/text/misfits.h"
 #include "adresar-tool/text/say.h"
 #include "book/changes.h"
 #include "formats/entry/contact.h"
@@ -57,7 +58,8 @@ std::vector<std::string> take_form(std::string_view bytes, const polozka& origin
         if (reading.text[i] == form_text(before.text[i])) {
             continue;
         }
-        const std::vector<std::string> refusals = refusals_of_text(i, reading.text[i]);
+        const std::vector<std::string> refusals =
+            refusal_lines(refusals_of_text(i, reading.text[i]));
         reasons.insert(reasons.end(), refusals.begin(), refusals.end());
         if (refusals.empty()) {
             store_text(changed, i, reading.text[i]);

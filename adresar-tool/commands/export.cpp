@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adresar-tool/commands/commands.h"
+#include "adresar-tool/text/misfits.h"
 #include "adresar-tool/text/say.h"
 #include "book/data_file.h"
 #include "book/entries.h"
@@ -104,6 +105,12 @@ class UidCounter {
 void warn_entry(std::int32_t slot, const std::vector<std::string>& warnings) {
     for (const std::string& w : warnings) {
         warn("položka " + std::to_string(slot) + ": " + w);
+    }
+}
+
+void warn_entry(std::int32_t slot, const Misfits& misfits) {
+    if (!misfits.empty()) {
+        warn_entry(slot, misfit_lines(misfits));
     }
 }
 
@@ -276,6 +283,7 @@ int export_stream(const ExportRequest& request) {
     long written = 0;
     Contact c;  // reused: its strings keep their room from entry to entry
     std::vector<std::string> warnings;
+    Misfits misfits;
     std::vector<std::string_view> row(field_count);
     char uid[48];
     const auto sized = [&](std::int32_t entries) {
@@ -284,25 +292,29 @@ int export_stream(const ExportRequest& request) {
     };
     const bool read = for_each_entry(sized, [&](std::int32_t slot, const polozka& pol) {
         warnings.clear();
+        misfits.clear();
         if (request.format == Format::csv) {
             fill_contact(c, pol);
             for (std::size_t i = 0; i < field_count; ++i) {
                 if (has_control(c.text[i])) {
-                    warnings.push_back(std::string(field_label(i)) +
-                                       ": řídicí znaky nahrazeny „?“");
+                    const Misfit control{Misfit::Kind::control_characters,
+                                         std::string(field_names[i]), ""};
+                    const std::vector<std::string> lines = misfit_lines({control});
+                    warnings.insert(warnings.end(), lines.begin(), lines.end());
                     c.text[i] = shown(c.text[i]);
                 }
                 charset.convert(c.text[i], field_label(i), warnings);
                 row[i] = c.text[i];
             }
             append_csv_row(out, row, separator);
+            warn_entry(slot, warnings);
         } else {
             const RecordViews texts = stored_texts(pol);
             const std::uint64_t hash = text_hash(texts);
             write_vcard(out, pol, texts, request.format == Format::vcard4,
-                        uid_text(uid, hash, uids.next(hash)), warnings);
+                        uid_text(uid, hash, uids.next(hash)), misfits);
+            warn_entry(slot, misfits);
         }
-        warn_entry(slot, warnings);
         ++written;
         return out.size() < write_at || sink.write(out);
     });
@@ -381,10 +393,10 @@ int export_vdir(const ExportRequest& request) {
     const bool read = for_each_entry(sized, [&](std::int32_t slot, const polozka& pol) {
         const std::uint64_t hash = text_hash(pol);
         const std::string uid = entry_uid(hash, uids.next(hash));
-        std::vector<std::string> warnings;
+        Misfits misfits;
         card.clear();
-        write_vcard(card, pol, request.format == Format::vcard4, uid, warnings);
-        warn_entry(slot, warnings);
+        write_vcard(card, pol, request.format == Format::vcard4, uid, misfits);
+        warn_entry(slot, misfits);
         const std::string name = uid + ".vcf";
         // A file that already holds the card is left alone: sync programs see what changed.
         bool too_big = false;

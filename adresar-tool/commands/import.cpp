@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "adresar-tool/commands/commands.h"
+#include "adresar-tool/text/misfits.h"
 #include "adresar-tool/text/say.h"
 #include "book/data_file.h"
 #include "book/entries.h"
@@ -116,10 +117,10 @@ bool read_pieces(std::string_view first, std::FILE* stream, const std::string& s
     }
 }
 
-// Takes one contact into the input; its warnings are told under the label that label() makes,
-// which is made only then.
+// Takes one contact into the input; what does not fit of it is told under the label that
+// label() makes, which is made only then.
 template <typename Label>
-void take(Input& in, const Contact& c, Label label, std::vector<std::string>& warnings) {
+void take(Input& in, const Contact& c, Label label, Misfits& misfits) {
     const bool nothing =
         std::all_of(c.text.begin(), c.text.end(), [](const std::string& t) { return t.empty(); });
     if (nothing) {
@@ -127,12 +128,12 @@ void take(Input& in, const Contact& c, Label label, std::vector<std::string>& wa
         ++in.empty;
         return;
     }
-    const polozka record = record_of(c, warnings);
+    const polozka record = record_of(c, misfits);
     in.entries.add(record, text_hash(record));
-    if (!warnings.empty()) {
+    if (!misfits.empty()) {
         const std::string where = label();
-        for (const std::string& w : warnings) {
-            warn(where + ": " + w);
+        for (const std::string& line : misfit_lines(misfits)) {
+            warn(where + ": " + line);
         }
     }
 }
@@ -162,10 +163,10 @@ bool feed_stream(Reader& reader, std::string_view first, std::FILE* stream,
 bool read_vcards(std::string_view first, std::FILE* stream, const std::string& file, Input& in) {
     VcardReader reader(
         [&](VcardCard& card) {
-            std::vector<std::string> warnings;
-            const Contact c = contact_of_card(card, platform::system_charsets(), warnings);
+            Misfits misfits;
+            const Contact c = contact_of_card(card, platform::system_charsets(), misfits);
             take(
-                in, c, [&] { return card_label(file, card.line, c); }, warnings);
+                in, c, [&] { return card_label(file, card.line, c); }, misfits);
             return true;
         },
         wanted_property);
@@ -266,9 +267,9 @@ bool read_csv(const ImportRequest& request, std::string_view first, std::FILE* s
                 warn(file + ": neznámé sloupce vynechány: " + names);
             }
         },
-        [&](const Contact& c, std::size_t line, std::vector<std::string>& warnings) {
+        [&](const Contact& c, std::size_t line, Misfits& misfits) {
             take(
-                in, c, [&] { return card_label(file, line, c); }, warnings);
+                in, c, [&] { return card_label(file, line, c); }, misfits);
             return true;
         },
         csv_separator_of(std::string_view(text).substr(0, piece_size)));
@@ -278,10 +279,10 @@ bool read_csv(const ImportRequest& request, std::string_view first, std::FILE* s
 bool read_ldif(std::string_view first, std::FILE* stream, const std::string& file, Input& in) {
     LdifReader reader(
         [&](LdifRecord& record) {
-            std::vector<std::string> warnings;
-            const Contact c = contact_of_ldif(record, warnings);
+            Misfits misfits;
+            const Contact c = contact_of_ldif(record, misfits);
             take(
-                in, c, [&] { return card_label(file, record.line, c); }, warnings);
+                in, c, [&] { return card_label(file, record.line, c); }, misfits);
             return true;
         },
         wanted_ldif_attribute);
@@ -295,10 +296,10 @@ bool read_abook(const ImportRequest& request, std::string_view first, std::FILE*
         return false;
     }
     AbookReader reader([&](AbookRecord& record) {
-        std::vector<std::string> warnings;
-        const Contact c = contact_of_abook(record, warnings);
+        Misfits misfits;
+        const Contact c = contact_of_abook(record, misfits);
         take(
-            in, c, [&] { return card_label(file, record.line, c); }, warnings);
+            in, c, [&] { return card_label(file, record.line, c); }, misfits);
         return true;
     });
     return feed_text(reader, text, file);
@@ -312,10 +313,10 @@ bool read_mutt(const ImportRequest& request, std::string_view first, std::FILE* 
     }
     MuttAliasReader reader(
         [&](MuttAlias& alias) {
-            std::vector<std::string> warnings;
-            const Contact c = contact_of_alias(alias, warnings);
+            Misfits misfits;
+            const Contact c = contact_of_alias(alias, misfits);
             take(
-                in, c, [&] { return card_label(file, alias.line, c); }, warnings);
+                in, c, [&] { return card_label(file, alias.line, c); }, misfits);
             return true;
         },
         [&](std::string_view command, std::size_t line) {

@@ -1,5 +1,6 @@
 #include "adresar-tool/entry/given_text.h"
 
+#include "adresar-tool/text/misfits.h"
 #include "adresar-tool/text/say.h"
 #include "formats/entry/contact.h"
 #include "platform/text.h"
@@ -26,7 +27,7 @@ bool given_text(std::size_t i, std::string_view argument, std::string& utf8) {
     std::string converted;
     const bool characters = platform::argument_text(argument, converted);
     utf8 = std::string(without_blank_ends(converted));
-    std::vector<std::string> refusals = refusals_of_text(i, utf8);
+    std::vector<std::string> refusals = refusal_lines(refusals_of_text(i, utf8));
     if (!characters) {
         refusals.insert(refusals.begin(), std::string(field_label(i)) +
                                               ": bajty, které nejsou znaky znakové sady terminálu");

@@ -1,5 +1,6 @@
 // A pair's step in the book: what its entry becomes.
 #include "adresar-tool/sync/steps.h"
+#include "adresar-tool/text/misfits.h"
 #include "formats/entry/contact.h"
 
 bool Steps::book_step(int i, const PlannedPair& p) {
@@ -58,7 +59,7 @@ void Steps::tell_losses(const PlannedPair& p) {
         report_.notes.tell("karta " + card_file(p) + ": " + why);
         return;
     }
-    for (const std::string& w : card->warnings) {
-        report_.notes.warn("karta " + card_file(p) + ": " + w);
+    for (const std::string& line : misfit_lines(card->misfits)) {
+        report_.notes.warn("karta " + card_file(p) + ": " + line);
     }
 }

@@ -1,5 +1,6 @@
 // A pair's step in the folder: its card written, merged with its entry, or removed.
 #include "adresar-tool/sync/steps.h"
+#include "adresar-tool/text/misfits.h"
 #include "base/hash.h"
 #include "formats/entry/contact.h"
 #include "formats/vcard/vcard_write.h"
@@ -68,10 +69,10 @@ bool Steps::write_card(int i, const PlannedPair& p) {
         out.uid = uid;
     }
     std::string bytes;
-    std::vector<std::string> warnings;
-    write_vcard(bytes, entry, false, uid, warnings);
-    for (const std::string& why : warnings) {
-        report_.notes.warn(entry_label(p.entry) + ": " + why);
+    Misfits misfits;
+    write_vcard(bytes, entry, false, uid, misfits);
+    for (const std::string& line : misfit_lines(misfits)) {
+        report_.notes.warn(entry_label(p.entry) + ": " + line);
     }
     would("složka: " + std::string(p.folder == FolderAction::again ? "znovu " : "") + "karta " +
           out.file + " pro " + entry_label(p.entry));

@@ -14,7 +14,7 @@ LearntCard learnt_of(const ReadCard& card) {
     LearntCard learnt;
     learnt.record = card.record;
     learnt.described = described(card.contact);
-    learnt.warnings = card.warnings;
+    learnt.misfits = card.misfits;
     return learnt;
 }
 

@@ -25,7 +25,7 @@ struct WholeCard {
 struct LearntCard {
     polozka record{};                   // the entry the book would store
     std::string described;              // the card as the tool names it (its own texts)
-    std::vector<std::string> warnings;  // what the book cannot keep of it
+    Misfits misfits;                    // what the book cannot keep of it
     std::unique_ptr<WholeCard> whole;   // kept while the cards kept whole are small in all
 };
 

@@ -3,9 +3,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
-#include "formats/entry/address.h"
-#include "formats/entry/person_name.h"
-#include "formats/entry/telephone.h"
+#include "formats/entry/contact_builder.h"
 
 namespace {
 
@@ -138,17 +136,12 @@ bool AbookReader::finish() {
     return end_section();
 }
 
-Contact contact_of_abook(const AbookRecord& record, std::vector<std::string>& warnings) {
-    Contact c;
-    bool broken_lines = false;
-    std::string name;
-    PostalAddress address;
-    Telephones telephones;
-    std::vector<std::string> emails;
-    std::vector<std::string> urls;
-    std::string dropped;
+Contact contact_of_abook(const AbookRecord& record, Misfits& misfits) {
+    ContactBuilder b;
+    std::string name;  // a later name= stands over an earlier one, as in abook
+    PostalAddress& address = b.address();
     for (const auto& [key, value] : record.items) {
-        std::string text = one_line(value, broken_lines);
+        std::string text = b.line(value);
         if (text.empty()) {
             continue;
         }
@@ -156,7 +149,7 @@ Contact contact_of_abook(const AbookRecord& record, std::vector<std::string>& wa
             name = std::move(text);
         } else if (key == "email") {
             for (std::string& e : list_of(text)) {
-                emails.push_back(std::move(e));
+                b.email(std::move(e));
             }
         } else if (key == "address") {
             address.street = std::move(text);
@@ -171,28 +164,17 @@ Contact contact_of_abook(const AbookRecord& record, std::vector<std::string>& wa
         } else if (key == "country") {
             address.country = std::move(text);
         } else if (key == "phone" || key == "workphone") {
-            telephones.add(std::move(text), PhoneKind::voice);
+            b.telephone(std::move(text), PhoneKind::voice);
         } else if (key == "mobile") {
-            telephones.add(std::move(text), PhoneKind::mobile);
+            b.telephone(std::move(text), PhoneKind::mobile);
         } else if (key == "fax") {
-            telephones.add(std::move(text), PhoneKind::fax);
+            b.telephone(std::move(text), PhoneKind::fax);
         } else if (key == "url") {
-            urls.push_back(std::move(text));
+            b.url(std::move(text));
         } else {
-            dropped += (dropped.empty() ? "" : ", ");
-            dropped += shown(key.substr(0, 64));
+            b.not_kept(key.substr(0, 64));
         }
     }
-    place_person_name(c, "", "", "", name);
-    place_first(c, field::email, emails, another_email, warnings);
-    telephones.place(c, warnings);
-    place_address(address, c, warnings);
-    place_first(c, field::url, urls, another_url, warnings);
-    if (broken_lines) {
-        warnings.push_back("konce řádků a tabulátory nahrazeny mezerami");
-    }
-    if (!dropped.empty()) {
-        warnings.push_back("vynecháno, adresář to nemá: " + dropped);
-    }
-    return c;
+    b.whole_name(name);
+    return b.build(misfits);
 }

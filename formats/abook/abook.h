@@ -49,4 +49,5 @@ class AbookReader {
 // True when text starts as abook's file does: its comment line, or a "[format]" section first.
 bool looks_like_abook(std::string_view start);
 
-Contact contact_of_abook(const AbookRecord& record, std::vector<std::string>& warnings);
+// The entry a contact's section gives; what does not fit is told in misfits.
+Contact contact_of_abook(const AbookRecord& record, Misfits& misfits);

@@ -4,9 +4,7 @@
 #include <array>
 #include <map>
 
-#include "formats/entry/address.h"
-#include "formats/entry/person_name.h"
-#include "formats/entry/telephone.h"
+#include "formats/entry/contact_builder.h"
 
 namespace {
 
@@ -520,184 +518,127 @@ void join_into(std::string& out, const std::string& text) {
     out += text;
 }
 
-template <typename T>
-void sort_by_rank(std::vector<std::pair<int, T>>& items) {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-}
-
 }  // namespace
 
-Contact CsvColumns::contact_of(const std::vector<std::string>& row,
-                               std::vector<std::string>& warnings) const {
-    Contact c;
-    bool broken_lines = false;
-    std::string given;
-    std::string middle;
-    std::string family;
-    std::string whole;
-    std::string prefix;
-    std::string suffix;
-    std::vector<std::pair<int, std::string>> emails;
-    std::vector<std::pair<int, std::string>> urls;
-    struct Phone {
-        std::string label;
-        std::string numbers;
-    };
-    std::vector<std::pair<int, Phone>> phones;
-    std::map<int, PostalAddress> addresses;
+Contact CsvColumns::contact_of(const std::vector<std::string>& row, Misfits& misfits) const {
+    ContactBuilder b;
     std::map<int, std::pair<std::string, bool>> formatted;  // and whether it had line breaks
-    std::string unkept;
-    std::vector<std::pair<std::size_t, std::string>> own;
-
     for (std::size_t i = 0; i < columns_.size() && i < row.size(); ++i) {
         const Column& col = columns_[i];
         if (col.role == Role::none) {
             continue;
         }
-        bool changed = false;
-        const std::string text = one_line(row[i], changed);
-        if (text.empty()) {
-            continue;
-        }
         if (col.role == Role::formatted) {
-            formatted[col.group] = {text, changed};  // told only where it is taken
+            bool changed = false;
+            std::string text = one_line(row[i], changed);
+            if (!text.empty()) {
+                formatted[col.group] = {std::move(text), changed};  // told only where it is taken
+            }
             continue;
         }
-        broken_lines = broken_lines || changed;
-        const auto address = [&]() -> PostalAddress& { return addresses[col.group]; };
-        switch (col.role) {
-            case Role::own:
-                own.emplace_back(col.field, text);
-                break;
-            case Role::unkept:
-                unkept += (unkept.empty() ? "" : ", ");
-                unkept += shown(col.name);
-                break;
-            case Role::given:
-                join_into(given, text);
-                break;
-            case Role::middle:
-                join_into(middle, text);
-                break;
-            case Role::family:
-                join_into(family, text);
-                break;
-            case Role::whole:
-                if (whole.empty()) {
-                    whole = text;
-                }
-                break;
-            case Role::prefix:
-                join_into(prefix, text);
-                break;
-            case Role::suffix:
-                join_into(suffix, text);
-                break;
-            case Role::email:
-                emails.emplace_back(col.rank, text);
-                break;
-            case Role::url:
-                urls.emplace_back(col.rank, text);
-                break;
-            case Role::phone: {
-                const std::string label =
-                    col.label >= 0 && static_cast<std::size_t>(col.label) < row.size()
-                        ? row[static_cast<std::size_t>(col.label)]
-                        : col.name;
-                phones.emplace_back(col.rank, Phone{label, text});
-                break;
-            }
-            case Role::street:
-                join_into(address().street, text);
-                break;
-            case Role::extended:
-                address().extended += (address().extended.empty() ? "" : ", ");
-                address().extended += text;
-                break;
-            case Role::city:
-                address().city = text;
-                break;
-            case Role::region:
-                address().region = text;
-                break;
-            case Role::postcode:
-                address().postcode = text;
-                break;
-            case Role::country:
-                address().country = text;
-                break;
-            case Role::po_box:
-                address().po_box = text;
-                break;
-            case Role::formatted:
-            case Role::none:
-                break;
+        const std::string text = b.line(row[i]);
+        if (!text.empty()) {
+            take(b, col, text, row);
         }
     }
-
-    std::string titles = prefix;
-    join_into(titles, suffix);
-    join_into(given, middle);
-    place_person_name(c, given, family, titles, whole);
-
-    std::vector<std::string> values;
-    sort_by_rank(emails);
-    for (const auto& [rank, text] : emails) {
-        for (std::string& v : values_of(text)) {
-            values.push_back(std::move(v));
-        }
-    }
-    place_first(c, field::email, values, another_email, warnings);
-
-    Telephones telephones;
-    sort_by_rank(phones);
-    for (const auto& [rank, phone] : phones) {
-        for (std::string& number : values_of(phone.numbers)) {
-            const PhoneKind kind = phone_kind(phone.label, number);
-            telephones.add(std::move(number), kind);
-        }
-    }
-    telephones.place(c, warnings);
-
-    std::vector<PostalAddress> ordered;
     for (const auto& [group, text] : formatted) {
-        PostalAddress& a = addresses[group];
+        PostalAddress& a = b.address(group);
         if (a.street.empty()) {
             a.street = text.first;  // the whole address in one: the street's field takes it
-            broken_lines = broken_lines || text.second;
+            if (text.second) {
+                b.broke_lines();
+            }
         }
     }
-    for (const auto& [group, a] : addresses) {
-        ordered.push_back(a);
-    }
-    place_addresses(ordered, c, warnings);
-
-    values.clear();
-    sort_by_rank(urls);
-    for (const auto& [rank, text] : urls) {
-        for (std::string& v : values_of(text)) {
-            values.push_back(std::move(v));
-        }
-    }
-    place_first(c, field::url, values, another_url, warnings);
-
-    // The book's own columns stand as they are written.
-    for (const auto& [i, text] : own) {
-        c.text[i] = i == field::psc ? czech_postcode(text) : text;
-    }
-    if (broken_lines) {
-        warnings.push_back("konce řádků a tabulátory nahrazeny mezerami");
-    }
-    if (!unkept.empty()) {
-        warnings.push_back("vynecháno, adresář to nemá: " + unkept);
-    }
-    return c;
+    return b.build(misfits);
 }
 
-CsvContactReader::CsvContactReader(
-    std::function<void(const std::vector<std::string>&)> header,
-    std::function<bool(const Contact&, std::size_t, std::vector<std::string>&)> row, char separator)
+void CsvColumns::take(ContactBuilder& b, const Column& col, const std::string& text,
+                      const std::vector<std::string>& row) const {
+    switch (col.role) {
+        case Role::own:  // the book's own columns stand as they are written
+            b.field(col.field, col.field == field::psc ? czech_postcode(text) : text);
+            break;
+        case Role::unkept:
+            b.not_kept(col.name);
+            break;
+        case Role::given:
+            b.given_name(text);
+            break;
+        case Role::middle:
+            b.additional_name(text);
+            break;
+        case Role::family:
+            b.surname(text);
+            break;
+        case Role::whole:
+            b.whole_name(text);
+            break;
+        case Role::prefix:
+            b.title(text);
+            break;
+        case Role::suffix:
+            b.title_after(text);
+            break;
+        case Role::email:
+            for (std::string& v : values_of(text)) {
+                b.email(std::move(v), col.rank);
+            }
+            break;
+        case Role::url:
+            for (std::string& v : values_of(text)) {
+                b.url(std::move(v), col.rank);
+            }
+            break;
+        case Role::phone: {
+            const std::string& label =
+                col.label >= 0 && static_cast<std::size_t>(col.label) < row.size()
+                    ? row[static_cast<std::size_t>(col.label)]
+                    : col.name;
+            for (std::string& number : values_of(text)) {
+                const PhoneKind kind = phone_kind(label, number);
+                b.telephone(std::move(number), kind, col.rank);
+            }
+            break;
+        }
+        default:
+            take_address_part(b.address(col.group), col.role, text);
+            break;
+    }
+}
+
+void CsvColumns::take_address_part(PostalAddress& a, Role role, const std::string& text) {
+    switch (role) {
+        case Role::street:
+            join_into(a.street, text);
+            break;
+        case Role::extended:
+            a.extended += (a.extended.empty() ? "" : ", ");
+            a.extended += text;
+            break;
+        case Role::city:
+            a.city = text;
+            break;
+        case Role::region:
+            a.region = text;
+            break;
+        case Role::postcode:
+            a.postcode = text;
+            break;
+        case Role::country:
+            a.country = text;
+            break;
+        case Role::po_box:
+            a.po_box = text;
+            break;
+        default:
+            break;
+    }
+}
+
+CsvContactReader::CsvContactReader(std::function<void(const std::vector<std::string>&)> header,
+                                   std::function<bool(const Contact&, std::size_t, Misfits&)> row,
+                                   char separator)
     : header_(std::move(header)),
       row_(std::move(row)),
       reader_([this](CsvReader::Row& r) { return take(r); }, 1 << 16, separator) {}
@@ -728,9 +669,9 @@ bool CsvContactReader::take(CsvReader::Row& row) {
                         std::to_string(columns_.size()),
                     row.line);
     }
-    std::vector<std::string> warnings;
-    const Contact c = columns_.contact_of(row.fields, warnings);
-    return row_(c, row.line, warnings);
+    Misfits misfits;
+    const Contact c = columns_.contact_of(row.fields, misfits);
+    return row_(c, row.line, misfits);
 }
 
 bool CsvContactReader::feed(std::string_view piece) {

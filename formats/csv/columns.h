@@ -13,6 +13,7 @@
 
 #include "formats/csv/csv.h"
 #include "formats/entry/contact.h"
+#include "formats/entry/contact_builder.h"
 
 class CsvColumns {
   public:
@@ -25,9 +26,8 @@ class CsvColumns {
     std::size_t size() const { return columns_.size(); }
 
     // The contact a row holds (its fields one a column); what the book has no field for is told
-    // in warnings.
-    Contact contact_of(const std::vector<std::string>& row,
-                       std::vector<std::string>& warnings) const;
+    // in misfits.
+    Contact contact_of(const std::vector<std::string>& row, Misfits& misfits) const;
 
   private:
     enum class Role : std::uint8_t {
@@ -62,6 +62,10 @@ class CsvColumns {
         std::string key;        // as looked up
     };
     static Column column_of(const std::string& name);
+    // A column's text into the builder, as the column's role says.
+    void take(ContactBuilder& b, const Column& col, const std::string& text,
+              const std::vector<std::string>& row) const;
+    static void take_address_part(PostalAddress& a, Role role, const std::string& text);
 
     std::vector<Column> columns_;
     std::vector<std::string> unknown_;
@@ -73,12 +77,11 @@ class CsvColumns {
 class CsvContactReader {
   public:
     // header(unknown) receives the header's unknown columns once it is placed; row() each
-    // contact with the line its row starts on and its warnings; false from row() stops.
-    CsvContactReader(
-        std::function<void(const std::vector<std::string>& unknown)> header,
-        std::function<bool(const Contact& c, std::size_t line, std::vector<std::string>& warnings)>
-            row,
-        char separator = ',');
+    // contact with the line its row starts on and what does not fit of it; false from row()
+    // stops.
+    CsvContactReader(std::function<void(const std::vector<std::string>& unknown)> header,
+                     std::function<bool(const Contact& c, std::size_t line, Misfits& misfits)> row,
+                     char separator = ',');
     CsvContactReader(const CsvContactReader&) = delete;
     CsvContactReader& operator=(const CsvContactReader&) = delete;
 
@@ -92,7 +95,7 @@ class CsvContactReader {
     bool fail(std::string why, std::size_t line);
 
     std::function<void(const std::vector<std::string>&)> header_;
-    std::function<bool(const Contact&, std::size_t, std::vector<std::string>&)> row_;
+    std::function<bool(const Contact&, std::size_t, Misfits&)> row_;
     CsvColumns columns_;
     bool placed_ = false;
     CsvReader reader_;

@@ -27,15 +27,28 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-void append_part(std::string& out, std::string_view name, std::string_view text) {
+void tell_part(Misfits& misfits, const char* part, std::string_view text) {
     text = trimmed(text);
-    if (text.empty()) {
-        return;
+    if (!text.empty()) {
+        misfits.push_back({Misfit::Kind::address_part, part, std::string(text)});
     }
-    out += out.empty() ? "" : ", ";
-    out += name;
-    out += ' ';
-    out += text;
+}
+
+// The street and its house number said apart: the number is the street's end where the street
+// ends with it, or the whole street where it is the number alone.
+void split_said_number(std::string_view street, const std::string& cp, Contact& c) {
+    const std::string tail = " " + cp;
+    if (cp.empty()) {
+        c.text[field::adresa] = std::string(street);
+    } else if (street == cp) {
+        c.text[field::cp] = cp;
+    } else if (street.size() > tail.size() &&
+               street.compare(street.size() - tail.size(), tail.size(), tail) == 0) {
+        c.text[field::adresa] = std::string(trimmed(street.substr(0, street.size() - tail.size())));
+        c.text[field::cp] = cp;
+    } else {
+        split_street(street, c.text[field::adresa], c.text[field::cp]);
+    }
 }
 
 }  // namespace
@@ -104,34 +117,36 @@ bool PostalAddress::empty() const {
     return true;
 }
 
-void tell_unkept_parts(const PostalAddress& a, std::vector<std::string>& warnings) {
-    std::string dropped;
-    append_part(dropped, "P.O. box", a.po_box);
-    append_part(dropped, "doplněk adresy", a.extended);
-    append_part(dropped, "obec", a.city);
-    append_part(dropped, "kraj", a.region);
-    append_part(dropped, "země", a.country);
-    if (!dropped.empty()) {
-        warnings.push_back("z adresy vynecháno (adresář má jen ulici, číslo a PSČ): " + dropped);
+void tell_unkept_parts(const PostalAddress& a, Misfits& misfits) {
+    tell_part(misfits, "po_box", a.po_box);
+    tell_part(misfits, "extended", a.extended);
+    tell_part(misfits, "city", a.city);
+    tell_part(misfits, "region", a.region);
+    tell_part(misfits, "country", a.country);
+}
+
+void place_address(const PostalAddress& a, Contact& c, Misfits& misfits,
+                   const std::string* house_number) {
+    if (house_number != nullptr) {
+        split_said_number(trimmed(a.street), *house_number, c);
+    } else {
+        split_street(trimmed(a.street), c.text[field::adresa], c.text[field::cp]);
     }
-}
-
-void place_address(const PostalAddress& a, Contact& c, std::vector<std::string>& warnings) {
-    split_street(trimmed(a.street), c.text[field::adresa], c.text[field::cp]);
     c.text[field::psc] = czech_postcode(trimmed(a.postcode));
-    tell_unkept_parts(a, warnings);
+    tell_unkept_parts(a, misfits);
 }
 
-void place_addresses(const std::vector<PostalAddress>& addresses, Contact& c,
-                     std::vector<std::string>& warnings) {
-    bool placed = false;
-    for (const PostalAddress& a : addresses) {
+int place_addresses(const std::vector<PostalAddress>& addresses, Contact& c, Misfits& misfits,
+                    const std::string* house_number) {
+    int placed = -1;
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        const PostalAddress& a = addresses[i];
         if (a.empty()) {
             continue;
         }
-        if (!placed) {
-            place_address(a, c, warnings);
-            placed = true;
+        if (placed < 0) {
+            place_address(a, c, misfits, house_number);
+            placed = static_cast<int>(i);
             continue;
         }
         std::string text;
@@ -143,6 +158,7 @@ void place_addresses(const std::vector<PostalAddress>& addresses, Contact& c,
                 text += t;
             }
         }
-        warnings.push_back("další adresa vynechána: " + text);
+        misfits.push_back({Misfit::Kind::another_address, "", text});
     }
+    return placed;
 }

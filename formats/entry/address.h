@@ -37,12 +37,16 @@ struct PostalAddress {
 };
 
 // The street, its house number and the postcode into the contact; the parts the book has no
-// field for are told in one warning.
-void place_address(const PostalAddress& address, Contact& c, std::vector<std::string>& warnings);
+// field for are told, each as an address_part. house_number, when given, is the house number
+// said apart from the street (as this tool's own cards say it where the street alone would not
+// give it back): the street's end when it ends so, or the field's whole text.
+void place_address(const PostalAddress& address, Contact& c, Misfits& misfits,
+                   const std::string* house_number = nullptr);
 
-// The one warning about the parts the book has no field for, when there are any.
-void tell_unkept_parts(const PostalAddress& address, std::vector<std::string>& warnings);
+// The parts of an address the book has no field for, each told as an address_part.
+void tell_unkept_parts(const PostalAddress& address, Misfits& misfits);
 
-// The first address with anything in it goes into the contact; each other one is told.
-void place_addresses(const std::vector<PostalAddress>& addresses, Contact& c,
-                     std::vector<std::string>& warnings);
+// The first address with anything in it goes into the contact (house_number as place_address
+// takes it); each other one is told. The number of the one placed, or -1.
+int place_addresses(const std::vector<PostalAddress>& addresses, Contact& c, Misfits& misfits,
+                    const std::string* house_number = nullptr);

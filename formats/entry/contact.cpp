@@ -151,22 +151,6 @@ void make_one_line(std::string& text, bool& changed) {
     }
 }
 
-void place_first(Contact& c, std::size_t i, const std::vector<std::string>& values,
-                 std::string_view extra, std::vector<std::string>& warnings) {
-    bool placed = false;
-    for (const std::string& value : values) {
-        if (value.empty()) {
-            continue;
-        }
-        if (!placed) {
-            c.text[i] = value;
-            placed = true;
-        } else {
-            warnings.push_back(std::string(extra) + value);
-        }
-    }
-}
-
 std::string shown(std::string_view utf8) {
     std::string out(utf8);
     for (char& ch : out) {
@@ -178,29 +162,28 @@ std::string shown(std::string_view utf8) {
     return out;
 }
 
-polozka record_of(const Contact& c, std::vector<std::string>& warnings) {
+polozka record_of(const Contact& c, Misfits& misfits) {
     polozka pol{};
     for (std::size_t i = 0; i < field_count; ++i) {
         std::string_view text = c.text[i];
-        std::string why;
+        const auto tell = [&](Misfit::Kind kind, std::string what) {
+            misfits.push_back({kind, std::string(field_names[i]), std::move(what)});
+        };
         std::string clean;
         if (has_control(text)) {
             clean = shown(text);
             text = clean;
-            why = "řídicí znaky nahrazeny „?“";
+            tell(Misfit::Kind::control_characters, "");
         }
         // Converted straight into the field, cut to its room; its terminator is the zero after.
         char* into = field_text(pol, fields[i]);
         Cp852Loss loss;
         const std::size_t length = utf8_to_cp852(text, into, field_room(i), loss);
-        const auto also = [&why](std::string_view more) {
-            why += (why.empty() ? "" : "; ") + std::string(more);
-        };
         if (!loss.missing.empty()) {
-            also("znaky, které kódová stránka 852 nemá, nahrazeny „?“: " + loss.missing);
+            tell(Misfit::Kind::missing_characters, loss.missing);
         }
         if (loss.invalid > 0) {
-            also("bajty, které nejsou UTF-8, nahrazeny „?“");
+            tell(Misfit::Kind::not_utf8, "");
         }
         if (length > field_room(i)) {
             // A text cut after a space does not end with it: the space would come back from a
@@ -209,35 +192,29 @@ polozka record_of(const Contact& c, std::vector<std::string>& warnings) {
             while (kept > 0 && into[kept - 1] == ' ') {
                 into[--kept] = '\0';
             }
-            also("zkráceno na " + std::to_string(field_room(i)) +
-                 " znaků: " + cp852_to_utf8(std::string_view(into, kept)));
-        }
-        if (!why.empty()) {
-            warnings.push_back(std::string(field_label(i)) + ": " + why);
+            tell(Misfit::Kind::cut, cp852_to_utf8(std::string_view(into, kept)));
         }
     }
     return pol;
 }
 
-std::vector<std::string> refusals_of_text(std::size_t i, std::string_view utf8) {
-    std::vector<std::string> refusals;
-    const std::string label(field_label(i));
+Misfits refusals_of_text(std::size_t i, std::string_view utf8) {
+    Misfits refusals;
+    const std::string name(field_names[i]);
     if (has_control(utf8)) {
-        refusals.push_back(label + ": obsahuje řídicí znaky (konec řádku, tabulátor a podobně)");
+        refusals.push_back({Misfit::Kind::control_characters, name, ""});
     }
     char converted[sizeof(polozka::mobil)];
     Cp852Loss loss;
     const std::size_t length = utf8_to_cp852(utf8, converted, field_room(i), loss);
     if (loss.invalid > 0) {
-        refusals.push_back(label + ": obsahuje bajty, které nejsou znaky UTF-8");
+        refusals.push_back({Misfit::Kind::not_utf8, name, ""});
     }
     if (!loss.missing.empty()) {
-        refusals.push_back(label +
-                           ": znaky, které kódová stránka 852 adresáře nemá: " + loss.missing);
+        refusals.push_back({Misfit::Kind::missing_characters, name, loss.missing});
     }
     if (length > field_room(i)) {
-        refusals.push_back(label + ": „" + std::string(utf8) + "“ má " + std::to_string(length) +
-                           " znaků, pole pojme nejvýš " + std::to_string(field_room(i)));
+        refusals.push_back({Misfit::Kind::too_long, name, std::string(utf8)});
     }
     return refusals;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/polozka.h"
+#include "formats/entry/misfit.h"
 
 inline constexpr std::size_t field_count = std::size(fields);
 
@@ -68,28 +69,19 @@ std::string one_line(std::string_view text, bool& changed);
 // The same in place.
 void make_one_line(std::string& text, bool& changed);
 
-// What a format holds more of than the book has fields for, told in a warning with the value.
-inline constexpr std::string_view another_email =
-    "další e-mail vynechán (adresář má pro e-mail jedno pole): ";
-inline constexpr std::string_view another_url = "další URL vynecháno: ";
-
-// The first of values that is not empty into the field; each further one is told, after extra.
-void place_first(Contact& c, std::size_t i, const std::vector<std::string>& values,
-                 std::string_view extra, std::vector<std::string>& warnings);
-
 // Text for a terminal: each control character as "?", so that no field sends a command.
 std::string shown(std::string_view utf8);
 
 // A record made from a contact, its fields cut to their room and converted to code page 852.
-// Whatever cannot be kept as it is (a text cut, a character code page 852 lacks, a control
-// character, bytes that are no UTF-8) is described in warnings, one a field, naming the field.
-polozka record_of(const Contact& c, std::vector<std::string>& warnings);
+// Whatever cannot be kept as it is (a control character, a character code page 852 lacks, bytes
+// that are no UTF-8, a text cut) is told in misfits, field by field in that order.
+polozka record_of(const Contact& c, Misfits& misfits);
 
-// Why a UTF-8 text cannot go into field i as it stands: longer than the field holds, a character
-// code page 852 lacks, a control character, bytes that are no UTF-8; each reason in Czech, the
-// field's label first. Empty when it can: nothing is ever cut here, for a change asked for by a
-// person or a script must be stored exactly or not at all.
-std::vector<std::string> refusals_of_text(std::size_t i, std::string_view utf8);
+// Why a UTF-8 text cannot go into field i as it stands: a control character, bytes that are no
+// UTF-8, a character code page 852 lacks, longer than the field holds. Empty when it can: nothing
+// is ever cut here, for a change asked for by a person or a script must be stored exactly or
+// not at all.
+Misfits refusals_of_text(std::size_t i, std::string_view utf8);
 
 // Puts a text that refusals_of_text accepts into field i: its bytes, the terminator and zero
 // bytes to the field's end.

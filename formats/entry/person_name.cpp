@@ -173,26 +173,25 @@ PersonName split_person_name(std::string_view whole) {
     return name;
 }
 
-void place_person_name(Contact& c, std::string_view given, std::string_view surname,
-                       std::string_view titles, std::string_view whole) {
-    std::string titul(titles);
+void place_person_name(Contact& c, std::string given, std::string surname, std::string titles,
+                       std::string_view whole) {
     if (given.empty() && surname.empty()) {
         PersonName name = split_person_name(whole);
         if (!name.titul.empty()) {
-            add_title(titul, name.titul);
+            add_title(titles, name.titul);
         }
-        c.text[field::titul] = titul;
+        c.text[field::titul] = std::move(titles);
         c.text[field::jmeno] = std::move(name.jmeno);
         c.text[field::prijmeni] = std::move(name.prijmeni);
         return;
     }
-    if (titul.empty() && !whole.empty()) {
+    if (titles.empty() && !whole.empty()) {
         PersonName name = split_person_name(whole);
         if (name.jmeno == given && name.prijmeni == surname) {
-            titul = std::move(name.titul);
+            titles = std::move(name.titul);
         }
     }
-    c.text[field::titul] = titul;
-    c.text[field::jmeno] = std::string(given);
-    c.text[field::prijmeni] = std::string(surname);
+    c.text[field::titul] = std::move(titles);
+    c.text[field::jmeno] = std::move(given);
+    c.text[field::prijmeni] = std::move(surname);
 }

@@ -29,5 +29,5 @@ bool is_title(std::string_view word);
 // where it has them; where it has neither given names nor a surname, the whole name split. A
 // whole name beside the parts gives its titles when its given names and surname are the parts
 // ("Ing. Jan Novák" beside "Jan" and "Novák").
-void place_person_name(Contact& c, std::string_view given, std::string_view surname,
-                       std::string_view titles, std::string_view whole);
+void place_person_name(Contact& c, std::string given, std::string surname, std::string titles,
+                       std::string_view whole);

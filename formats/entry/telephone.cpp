@@ -80,7 +80,7 @@ bool Telephones::add(std::string number, PhoneKind kind) {
     return true;
 }
 
-Telephones::Placed Telephones::place(Contact& c, std::vector<std::string>& warnings) const {
+Telephones::Placed Telephones::place(Contact& c, Misfits& misfits) const {
     std::vector<const Number*> mobiles;
     std::vector<const Number*> others;
     for (const Number& n : numbers_) {
@@ -109,13 +109,13 @@ Telephones::Placed Telephones::place(Contact& c, std::vector<std::string>& warni
         left.erase(left.begin());
     }
     for (const Number* n : left) {
-        warnings.push_back("další telefon vynechán (adresář má pole Telefon a Mobil): " + n->text);
+        misfits.push_back({Misfit::Kind::another_telephone, "", n->text});
     }
     for (const Number& n : numbers_) {
         if (n.kind == PhoneKind::fax) {
-            warnings.push_back("fax vynechán (adresář nemá pole pro fax): " + n.text);
+            misfits.push_back({Misfit::Kind::fax, "", n.text});
         } else if (n.kind == PhoneKind::pager) {
-            warnings.push_back("pager vynechán (adresář nemá pole pro pager): " + n.text);
+            misfits.push_back({Misfit::Kind::pager, "", n.text});
         }
     }
     return placed;

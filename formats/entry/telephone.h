@@ -29,6 +29,8 @@ class Telephones {
   public:
     // An empty number is no number: false, and it is not kept.
     bool add(std::string number, PhoneKind kind);
+    // None again, the room kept.
+    void clear() { numbers_.clear(); }
     // Which of the numbers added (counted from 0) went into each field; -1 for none.
     struct Placed {
         int telefon = -1;
@@ -36,7 +38,7 @@ class Telephones {
     };
     // The first mobile into Mobil, the first other number into Telefon (a second mobile when
     // there is no other); every number left over, fax and pager numbers too, is told.
-    Placed place(Contact& c, std::vector<std::string>& warnings) const;
+    Placed place(Contact& c, Misfits& misfits) const;
 
   private:
     struct Number {

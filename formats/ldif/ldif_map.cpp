@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "formats/entry/address.h"
-#include "formats/entry/person_name.h"
-#include "formats/entry/telephone.h"
+#include "formats/entry/contact_builder.h"
 
 namespace {
 
@@ -121,145 +119,111 @@ bool wanted_ldif_attribute(std::string_view name) {
     return attribute_of(name) != nullptr;
 }
 
-Contact contact_of_ldif(const LdifRecord& record, std::vector<std::string>& warnings) {
-    Contact c;
-    bool broken_lines = false;
+namespace {
+
+// One attribute's text into the builder, as its role says.
+void take(ContactBuilder& b, const Attribute& known, std::string text, std::string& cn,
+          std::string& display) {
+    const auto address = [&]() -> PostalAddress& { return b.address(known.group); };
+    switch (known.role) {
+        case Role::cn:
+            if (cn.empty()) {
+                cn = std::move(text);
+            }
+            break;
+        case Role::display_name:
+            if (display.empty()) {
+                display = std::move(text);
+            }
+            break;
+        case Role::given:
+            b.given_name(std::move(text));
+            break;
+        case Role::surname:
+            b.surname(std::move(text));
+            break;
+        case Role::personal_title:
+            b.title(std::move(text));
+            break;
+        case Role::mail:
+            b.email(std::move(text), known.rank);
+            break;
+        case Role::url: {
+            // labeledURI is the address, then a space and its label.
+            const std::size_t space = text.find(' ');
+            if (known.name == "labeleduri" && space != std::string::npos) {
+                text.resize(space);
+            }
+            b.url(std::move(text), known.rank);
+            break;
+        }
+        case Role::phone: {
+            const PhoneKind kind =
+                known.kind == PhoneKind::unknown ? phone_kind("", text) : known.kind;
+            b.telephone(std::move(text), kind, known.rank);
+            break;
+        }
+        case Role::street:
+            join_into(address().street, ", ", text);
+            break;
+        case Role::extended:
+            join_into(address().extended, ", ", text);
+            break;
+        case Role::city:
+            address().city = std::move(text);
+            break;
+        case Role::region:
+            address().region = std::move(text);
+            break;
+        case Role::postcode:
+            address().postcode = std::move(text);
+            break;
+        case Role::country:
+            address().country = std::move(text);
+            break;
+        case Role::po_box:
+            address().po_box = std::move(text);
+            break;
+        case Role::postal_address:
+            if (address().street.empty()) {
+                address().street = std::move(text);
+            }
+            break;
+    }
+}
+
+}  // namespace
+
+Contact contact_of_ldif(const LdifRecord& record, Misfits& misfits) {
+    ContactBuilder b;
     std::string cn;
     std::string display;
-    std::string given;
-    std::string surname;
-    std::string titles;
-    std::vector<std::pair<int, std::string>> mails;
-    std::vector<std::pair<int, std::string>> urls;
-    struct Number {
-        int rank;
-        PhoneKind kind;
-        std::string text;
-    };
-    std::vector<Number> numbers;
-    std::array<PostalAddress, 2> addresses;
-
     for (const LdifAttribute& a : record.attributes) {
         const Attribute* known = attribute_of(a.name);
         if (known == nullptr) {
             continue;
         }
-        std::string text = one_line(a.value, broken_lines);
+        std::string text = b.line(a.value);
         if (known->role == Role::postal_address) {
             // The lines of a postal address stand between dollar signs.
             std::string lines;
             for (const char ch : text) {
                 lines += ch == '$' ? std::string_view(", ") : std::string_view(&ch, 1);
             }
-            text = one_line(lines, broken_lines);
+            text = b.line(std::move(lines));
         }
-        if (text.empty()) {
-            continue;
-        }
-        PostalAddress& address = addresses[static_cast<std::size_t>(known->group)];
-        switch (known->role) {
-            case Role::cn:
-                if (cn.empty()) {
-                    cn = text;
-                }
-                break;
-            case Role::display_name:
-                if (display.empty()) {
-                    display = text;
-                }
-                break;
-            case Role::given:
-                join_into(given, " ", text);
-                break;
-            case Role::surname:
-                join_into(surname, " ", text);
-                break;
-            case Role::personal_title:
-                join_into(titles, " ", text);
-                break;
-            case Role::mail:
-                mails.emplace_back(known->rank, text);
-                break;
-            case Role::url: {
-                // labeledURI is the address, then a space and its label.
-                const std::size_t space = text.find(' ');
-                if (known->name == "labeleduri" && space != std::string::npos) {
-                    text.resize(space);
-                }
-                urls.emplace_back(known->rank, text);
-                break;
-            }
-            case Role::phone:
-                numbers.push_back({known->rank, known->kind, text});
-                break;
-            case Role::street:
-                join_into(address.street, ", ", text);
-                break;
-            case Role::extended:
-                join_into(address.extended, ", ", text);
-                break;
-            case Role::city:
-                address.city = text;
-                break;
-            case Role::region:
-                address.region = text;
-                break;
-            case Role::postcode:
-                address.postcode = text;
-                break;
-            case Role::country:
-                address.country = text;
-                break;
-            case Role::po_box:
-                address.po_box = text;
-                break;
-            case Role::postal_address:
-                if (address.street.empty()) {
-                    address.street = text;
-                }
-                break;
+        if (!text.empty()) {
+            take(b, *known, std::move(text), cn, display);
         }
     }
-
-    place_person_name(c, given, surname, titles, cn.empty() ? display : cn);
-
-    const auto ordered = [](std::vector<std::pair<int, std::string>>& items) {
-        std::stable_sort(items.begin(), items.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
-        std::vector<std::string> texts;
-        for (auto& [rank, text] : items) {
-            texts.push_back(std::move(text));
-        }
-        return texts;
-    };
-    place_first(c, field::email, ordered(mails), another_email, warnings);
-    place_first(c, field::url, ordered(urls), another_url, warnings);
-
-    std::stable_sort(numbers.begin(), numbers.end(),
-                     [](const Number& x, const Number& y) { return x.rank < y.rank; });
-    Telephones telephones;
-    for (Number& n : numbers) {
-        const PhoneKind kind = n.kind == PhoneKind::unknown ? phone_kind("", n.text) : n.kind;
-        telephones.add(std::move(n.text), kind);
-    }
-    telephones.place(c, warnings);
-    place_addresses({addresses[0], addresses[1]}, c, warnings);
-
-    if (broken_lines) {
-        warnings.push_back("konce řádků a tabulátory nahrazeny mezerami");
-    }
-    std::string dropped;
+    b.whole_name(cn.empty() ? display : cn);
     for (const std::string& name : record.dropped) {
         if (!silent(name)) {
-            dropped += (dropped.empty() ? "" : ", ");
-            dropped += name;
+            b.not_kept(name);
         }
     }
-    if (!dropped.empty()) {
-        warnings.push_back("vynecháno, adresář to nemá: " + dropped);
-    }
     for (const std::string& name : record.by_url) {
-        warnings.push_back(name + ": hodnota odkazem (URL) vynechána, soubory se nenačítají");
+        b.tell({Misfit::Kind::by_reference, name, ""});
     }
-    return c;
+    return b.build(misfits);
 }

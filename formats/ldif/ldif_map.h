@@ -14,4 +14,5 @@
 // True for the attributes whose values the mapping reads (the reader keeps only those).
 bool wanted_ldif_attribute(std::string_view name);
 
-Contact contact_of_ldif(const LdifRecord& record, std::vector<std::string>& warnings);
+// The entry a record gives; what does not fit is told in misfits.
+Contact contact_of_ldif(const LdifRecord& record, Misfits& misfits);

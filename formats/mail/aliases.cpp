@@ -1,6 +1,6 @@
 #include "formats/mail/aliases.h"
 
-#include "formats/entry/person_name.h"
+#include "formats/entry/contact_builder.h"
 
 namespace {
 
@@ -284,25 +284,19 @@ bool looks_like_mutt_aliases(std::string_view start) {
     return false;
 }
 
-Contact contact_of_alias(const MuttAlias& alias, std::vector<std::string>& warnings) {
-    Contact c;
-    bool broken_lines = false;
-    std::vector<std::string> mails;
-    std::string name;
+Contact contact_of_alias(const MuttAlias& alias, Misfits& misfits) {
+    ContactBuilder b;
+    bool first = true;
     for (const MailAddress& a : alias.addresses) {
-        std::string address = one_line(a.address, broken_lines);
+        std::string address = b.line(a.address);
         if (address.empty()) {
             continue;
         }
-        if (mails.empty()) {
-            name = one_line(a.name, broken_lines);
+        if (first) {
+            b.whole_name(b.line(a.name));
+            first = false;
         }
-        mails.push_back(std::move(address));
+        b.email(std::move(address));
     }
-    place_person_name(c, "", "", "", name);
-    place_first(c, field::email, mails, another_email, warnings);
-    if (broken_lines) {
-        warnings.push_back("konce řádků a tabulátory nahrazeny mezerami");
-    }
-    return c;
+    return b.build(misfits);
 }

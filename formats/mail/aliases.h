@@ -62,4 +62,4 @@ bool looks_like_mutt_aliases(std::string_view start);
 
 // The contact of an alias: its first address, with the name split as every whole name is;
 // further addresses are told.
-Contact contact_of_alias(const MuttAlias& alias, std::vector<std::string>& warnings);
+Contact contact_of_alias(const MuttAlias& alias, Misfits& misfits);

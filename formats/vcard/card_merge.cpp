@@ -51,6 +51,27 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
+// A decoded value as a plain line says it, for what an encoding carries a line cannot: a line
+// break as "\n" (written as it is, it would end the line), a zero byte (no text holds one) as
+// "?", as the book shows it.
+std::string as_plain_line(std::string_view decoded) {
+    std::string plain;
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        const char ch = decoded[i];
+        if (ch != '\r' && ch != '\n') {
+            plain += ch == '\0' ? '?' : ch;
+            continue;
+        }
+        // A lone backslash before the break was a backslash, and is said as one.
+        const std::size_t text_end = plain.find_last_not_of('\\');
+        const std::size_t slashes =
+            plain.size() - (text_end == std::string::npos ? 0 : text_end + 1);
+        plain += slashes % 2 == 1 ? "\\\\n" : "\\n";
+        i += ch == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n' ? 1 : 0;
+    }
+    return plain;
+}
+
 // The card's lines being changed: each line of the document replaced, removed or kept, and new
 // lines put before END.
 class Edit {
@@ -77,8 +98,8 @@ class Edit {
         if (p.param("ENCODING").empty() && p.param("CHARSET").empty()) {
             return p.value;
         }
-        std::vector<std::string> ignored;
-        return decoded_value(p, charsets_, ignored);
+        Misfits ignored;
+        return as_plain_line(decoded_value(p, charsets_, ignored));
     }
 
     // The line with a new value; its group, name and parameters stay, an encoding of the old
@@ -334,8 +355,8 @@ bool read_card(std::string_view bytes, const Charsets& charsets, ReadCard& card,
         return false;
     }
     card.card = card_of_document(card.document, &card.index);
-    card.contact = contact_of_card(card.card, charsets, card.warnings, &card.sources);
-    card.record = record_of(card.contact, card.warnings);
+    card.contact = contact_of_card(card.card, charsets, card.misfits, &card.sources);
+    card.record = record_of(card.contact, card.misfits);
     card.uid = uid_of(card.document);
     return true;
 }

@@ -14,13 +14,13 @@
 // A card read for a sync: the file's lines, and the entry it gives.
 struct ReadCard {
     CardDocument document;
-    VcardCard card;                     // as the card mapping reads it
-    std::vector<std::size_t> index;     // card.properties[i] stands in document.lines[index[i]]
-    CardSources sources;                // where the mapping found each text
-    Contact contact;                    // as the card mapping takes it
-    polozka record{};                   // the entry the book would store
-    std::vector<std::string> warnings;  // what the book cannot keep of it
-    std::string uid;                    // the card's UID, or empty
+    VcardCard card;                  // as the card mapping reads it
+    std::vector<std::size_t> index;  // card.properties[i] stands in document.lines[index[i]]
+    CardSources sources;             // where the mapping found each text
+    Contact contact;                 // as the card mapping takes it
+    polozka record{};                // the entry the book would store
+    Misfits misfits;                 // what the book cannot keep of it
+    std::string uid;                 // the card's UID, or empty
 };
 
 // Reads one card file's bytes, named character sets converted by charsets; false with why

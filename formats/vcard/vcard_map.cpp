@@ -4,10 +4,9 @@
 #include <array>
 
 #include "base/ascii.h"
-#include "formats/entry/address.h"
 #include "formats/entry/base64.h"
+#include "formats/entry/contact_builder.h"
 #include "formats/entry/person_name.h"
-#include "formats/entry/telephone.h"
 
 namespace {
 
@@ -156,9 +155,8 @@ struct Known {
 struct Mapping {
     const VcardCard& card;
     const Charsets& charsets;
-    std::vector<std::string>& warnings;
     std::vector<Known>& known;
-    bool broken_lines = false;
+    ContactBuilder& b;
     std::string scratch;
 
     CardSources sources;  // where each text came from
@@ -168,10 +166,10 @@ struct Mapping {
         return p == nullptr ? -1 : static_cast<int>(p - card.properties.data());
     }
 
-    Mapping(const VcardCard& c, const Charsets& cs, std::vector<std::string>& w,
-            std::vector<Known>& k)
-        : card(c), charsets(cs), warnings(w), known(k) {
+    Mapping(const VcardCard& c, const Charsets& cs, std::vector<Known>& k, ContactBuilder& builder)
+        : card(c), charsets(cs), known(k), b(builder) {
         known.clear();
+        b.clear();
         for (const VcardProperty& p : card.properties) {
             const Kind kind = kind_of(p.name);
             if (kind != Kind::other) {
@@ -189,19 +187,18 @@ struct Mapping {
         if (encoding.empty() && plain_charset) {
             return p.value;
         }
-        scratch = decoded_value(p, charsets, warnings);
+        Misfits unknown;
+        scratch = decoded_value(p, charsets, unknown);
+        for (Misfit& misfit : unknown) {
+            b.tell(std::move(misfit));
+        }
         return scratch;
     }
     // A text value of p: decoded, unescaped, on one line.
     std::string text(const VcardProperty& p) {
         std::string out;
         unescape_into(out, decoded(p));
-        make_one_line(out, broken_lines);
-        return out;
-    }
-    std::string line(std::string text) {
-        make_one_line(text, broken_lines);
-        return text;
+        return b.line(std::move(out));
     }
 
     // The properties of a kind, the preferred ones first, the rest in their order.
@@ -226,38 +223,34 @@ struct Mapping {
     }
 };
 
-void map_name(Mapping& m, Contact& c) {
-    if (const VcardProperty* n = m.first_of(Kind::n)) {
-        m.sources.n = m.index_of(n);
-        std::array<std::string_view, 5> parts;
-        const std::size_t count = split_views(m.decoded(*n), ';', parts);
-        c.text[field::prijmeni] = m.line(component(parts, count, 0, " "));
-        c.text[field::jmeno] = m.line(component(parts, count, 1, " "));
-        const std::string additional = m.line(component(parts, count, 2, " "));
-        if (!additional.empty()) {
-            c.text[field::jmeno] += (c.text[field::jmeno].empty() ? "" : " ") + additional;
-        }
-        const std::string prefix = m.line(component(parts, count, 3, " "));
-        const std::string suffix = m.line(component(parts, count, 4, " "));
-        c.text[field::titul] = prefix.empty()   ? suffix
-                               : suffix.empty() ? prefix
-                                                : prefix + " " + suffix;
+// N's parts as the book keeps them: the additional names after the given ones, the suffix
+// after the title. False when it gives no name.
+bool map_name(Mapping& m) {
+    const VcardProperty* n = m.first_of(Kind::n);
+    if (n == nullptr) {
+        return false;
     }
+    m.sources.n = m.index_of(n);
+    std::array<std::string_view, 5> parts;
+    const std::size_t count = split_views(m.decoded(*n), ';', parts);
+    bool any = false;
+    const auto part = [&](std::size_t i) {
+        std::string text = m.b.line(component(parts, count, i, " "));
+        any = any || !text.empty();
+        return text;
+    };
+    m.b.surname(part(0));
+    m.b.given_name(part(1));
+    m.b.additional_name(part(2));
+    m.b.title(part(3));
+    m.b.title_after(part(4));
+    return any;
 }
 
 // FN only where N gives no name, and only when it is a name: a card of this tool's for an
 // entry without one names it by its e-mail, a telephone or the like. It is split as every
 // whole name is: titles, given names, and the last word the surname.
-void map_formatted_name(Mapping& m, Contact& c) {
-    if (!c.text[field::prijmeni].empty() || !c.text[field::jmeno].empty() ||
-        !c.text[field::titul].empty()) {
-        return;
-    }
-    const VcardProperty* fn = m.first_of(Kind::fn);
-    if (fn == nullptr) {
-        return;
-    }
-    const std::string name = m.text(*fn);
+void map_formatted_name(Mapping& m, const VcardProperty* fn, const std::string& name, Contact& c) {
     bool stands_for_another = name == "(prázdná položka)";
     for (const std::size_t i : {field::email, field::telefon, field::mobil, field::url,
                                 field::adresa, field::cp, field::psc}) {
@@ -270,27 +263,17 @@ void map_formatted_name(Mapping& m, Contact& c) {
     place_person_name(c, "", "", "", name);
 }
 
-void map_single(Mapping& m, Contact& c, Kind kind, std::size_t i, std::string_view extra, bool uri,
-                int& source) {
-    bool first = true;
-    m.each_of(kind, [&](const VcardProperty& p) {
-        // A URI stands as it is; a text is unescaped.
-        const std::string text = uri ? m.line(std::string(m.decoded(p))) : m.text(p);
-        if (first) {
-            c.text[i] = text;
-            source = m.index_of(&p);
-            first = false;
-        } else {
-            m.warnings.push_back(std::string(extra) + text);
-        }
+// The e-mails and web pages, the preferred first.
+void map_emails_and_urls(Mapping& m) {
+    m.each_of(Kind::email,
+              [&](const VcardProperty& p) { m.b.email(m.text(p), 0, m.index_of(&p)); });
+    m.each_of(Kind::url, [&](const VcardProperty& p) {
+        m.b.url(m.b.line(std::string(m.decoded(p))), 0, m.index_of(&p));  // a URI as it is
     });
 }
 
-// Telephones: a mobile into Mobil, others into Telefon; a mobile also into Telefon when that is
-// free. What is left over is told.
-void map_telephones(Mapping& m, Contact& c) {
-    Telephones telephones;
-    std::vector<const VcardProperty*> added;  // the property of each number added
+// Telephones: a cell number is a mobile, any other a voice line.
+void map_telephones(Mapping& m) {
     for (const bool cells : {true, false}) {
         m.each_of(Kind::tel, [&](const VcardProperty& p) {
             if (p.has_type("CELL") != cells) {
@@ -300,71 +283,35 @@ void map_telephones(Mapping& m, Contact& c) {
             // vCard 4.0's tel: URI, said to be one; a text that starts so is a text.
             if (same_ascii_letters(p.param("VALUE"), "URI") && number.size() > 4 &&
                 same_ascii_letters(number.substr(0, 4), "TEL:")) {
-                number = m.line(number.substr(4));
+                number = m.b.line(number.substr(4));
             }
-            if (telephones.add(std::move(number), cells ? PhoneKind::mobile : PhoneKind::voice)) {
-                added.push_back(&p);
-            }
+            m.b.telephone(std::move(number), cells ? PhoneKind::mobile : PhoneKind::voice, 0,
+                          m.index_of(&p));
         });
     }
-    const Telephones::Placed placed = telephones.place(c, m.warnings);
-    const auto source = [&](int i) {
-        return i < 0 ? -1 : m.index_of(added[static_cast<std::size_t>(i)]);
-    };
-    m.sources.telefon = source(placed.telefon);
-    m.sources.mobil = source(placed.mobil);
 }
 
-// The address: the street with the house number, and the postal code.
-void map_address(Mapping& m, Contact& c) {
-    const VcardProperty* adr = m.first_of(Kind::adr);
-    if (adr == nullptr) {
-        return;
-    }
-    m.sources.adr = m.index_of(adr);
-    std::array<std::string_view, 7> parts;
-    const std::size_t count = split_views(m.decoded(*adr), ';', parts);
-    const std::string street = m.line(component(parts, count, 2, ", "));
-    c.text[field::psc] = czech_postcode(m.line(component(parts, count, 5, " ")));
-    // This tool's own cards say the house number apart where the street alone would not give
-    // it back.
-    const VcardProperty* hint = m.first_of(Kind::house_number);
-    m.sources.house_number = m.index_of(hint);
-    const std::string cp = hint == nullptr ? std::string() : m.text(*hint);
-    const std::string tail = " " + cp;
-    if (hint != nullptr && cp.empty()) {
-        c.text[field::adresa] = street;
-    } else if (hint != nullptr && street == cp) {
-        c.text[field::cp] = cp;
-    } else if (hint != nullptr && street.size() > tail.size() &&
-               street.compare(street.size() - tail.size(), tail.size(), tail) == 0) {
-        c.text[field::adresa] = m.line(street.substr(0, street.size() - tail.size()));
-        c.text[field::cp] = cp;
-    } else {
-        split_street(street, c.text[field::adresa], c.text[field::cp]);
-    }
-    // Most cards have nothing else: nothing to take apart then.
-    PostalAddress unkept;
-    std::string* const unkept_parts[] = {&unkept.po_box, &unkept.extended, nullptr,
-                                         &unkept.city,   &unkept.region,   nullptr,
-                                         &unkept.country};
-    bool any = false;
-    for (std::size_t i = 0; i < 7 && i < count; ++i) {
-        if (unkept_parts[i] != nullptr && !parts[i].empty()) {
-            *unkept_parts[i] = m.line(component(parts, count, i, ", "));
-            any = true;
+// The addresses, the preferred first, each the group of its place among them; the house
+// number of this tool's own cards, said apart where the street alone would not give it back.
+void map_addresses(Mapping& m) {
+    int group = 0;
+    m.each_of(Kind::adr, [&](const VcardProperty& p) {
+        std::array<std::string_view, 7> parts;
+        const std::size_t count = split_views(m.decoded(p), ';', parts);
+        PostalAddress& a = m.b.address(group++, m.index_of(&p));
+        std::string* const into[] = {&a.po_box, &a.extended, &a.street, &a.city,
+                                     &a.region, &a.postcode, &a.country};
+        for (std::size_t i = 0; i < 7 && i < count; ++i) {
+            if (!parts[i].empty()) {  // most cards have nothing else: nothing to take apart
+                *into[i] = m.b.line(component(parts, count, i, i == 5 ? " " : ", "));
+            }
         }
-    }
-    if (any) {
-        tell_unkept_parts(unkept, m.warnings);
-    }
-    bool first = true;
-    m.each_of(Kind::adr, [&](const VcardProperty&) {
-        if (!first) {
-            m.warnings.push_back("další adresa vynechána");
-        }
-        first = false;
     });
+    const VcardProperty* hint = group == 0 ? nullptr : m.first_of(Kind::house_number);
+    m.sources.house_number = m.index_of(hint);
+    if (hint != nullptr) {
+        m.b.house_number(m.text(*hint));
+    }
 }
 
 }  // namespace
@@ -373,8 +320,7 @@ bool wanted_property(std::string_view name) {
     return kind_of(name) != Kind::other;
 }
 
-std::string decoded_value(const VcardProperty& p, const Charsets& charsets,
-                          std::vector<std::string>& warnings) {
+std::string decoded_value(const VcardProperty& p, const Charsets& charsets, Misfits& misfits) {
     std::string bytes;
     const std::string_view encoding = p.param("ENCODING");
     if (same_ascii_letters(encoding, "QUOTED-PRINTABLE")) {
@@ -393,37 +339,40 @@ std::string decoded_value(const VcardProperty& p, const Charsets& charsets,
     if (charsets.decode(charset, bytes, utf8)) {
         return utf8;
     }
-    warnings.push_back(p.name + ": neznámá znaková sada " + std::string(charset) +
-                       ", čteno jako UTF-8");
+    misfits.push_back({Misfit::Kind::unknown_charset, p.name, std::string(charset)});
     return bytes;
 }
 
-Contact contact_of_card(const VcardCard& card, const Charsets& charsets,
-                        std::vector<std::string>& warnings, CardSources* sources) {
-    Contact c;
-    static std::vector<Known> known;  // kept from card to card: no allocation a card
-    Mapping m(card, charsets, warnings, known);
-    map_name(m, c);
-    map_single(m, c, Kind::email, field::email,
-               "další e-mail vynechán (adresář má pro e-mail jedno pole): ", false,
-               m.sources.email);
-    map_single(m, c, Kind::url, field::url, "další URL vynecháno: ", true, m.sources.url);
-    map_telephones(m, c);
-    map_address(m, c);
-    map_formatted_name(m, c);
-    if (m.broken_lines) {
-        warnings.push_back("konce řádků a tabulátory nahrazeny mezerami");
-    }
-    std::string dropped;
+Contact contact_of_card(const VcardCard& card, const Charsets& charsets, Misfits& misfits,
+                        CardSources* sources) {
+    // Kept from card to card, so that a card needs no allocation of their own.
+    static std::vector<Known> known;
+    static ContactBuilder builder;
+    Mapping m(card, charsets, known, builder);
+    const bool named = map_name(m);
+    map_emails_and_urls(m);
+    map_telephones(m);
+    map_addresses(m);
+    // FN is read where N gives no name, before the rest is placed: its line breaks are told
+    // with the others.
+    const VcardProperty* fn = named ? nullptr : m.first_of(Kind::fn);
+    const std::string fn_text = fn == nullptr ? std::string() : m.text(*fn);
     for (const std::string& name : card.dropped) {
         if (!silent(name)) {
-            dropped += (dropped.empty() ? "" : ", ") + name;
+            m.b.not_kept(name);
         }
     }
-    if (!dropped.empty()) {
-        warnings.push_back("vynecháno, adresář to nemá: " + dropped);
+    ContactBuilder::Placed placed;
+    Contact c = m.b.build(misfits, &placed);
+    if (fn != nullptr) {
+        map_formatted_name(m, fn, fn_text, c);
     }
     if (sources != nullptr) {
+        m.sources.email = placed.email;
+        m.sources.url = placed.url;
+        m.sources.telefon = placed.telefon;
+        m.sources.mobil = placed.mobil;
+        m.sources.adr = placed.address;
         *sources = m.sources;
     }
     return c;

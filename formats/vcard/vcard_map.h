@@ -8,7 +8,7 @@
 
 #include "base/charsets.h"
 #include "formats/entry/contact.h"
-#include "formats/vcard/vcard_read.h"
+#include "formats/vcard/vcard_property.h"
 
 // True for the properties whose values the mapping reads (the reader keeps only those).
 bool wanted_property(std::string_view name);
@@ -26,12 +26,12 @@ struct CardSources {
     int house_number = -1;  // X-ADRESAR-CP
 };
 
-// The contact a card holds. What the book has no field for is told in warnings: a second
+// The contact a card holds. What the book has no field for is told in misfits: a second
 // e-mail or telephone, an address's town, properties such as ORG or NOTE. sources, when given,
 // learns where each text came from. Named character sets are converted by charsets.
-Contact contact_of_card(const VcardCard& card, const Charsets& charsets,
-                        std::vector<std::string>& warnings, CardSources* sources = nullptr);
+Contact contact_of_card(const VcardCard& card, const Charsets& charsets, Misfits& misfits,
+                        CardSources* sources = nullptr);
 
-// A value decoded: quoted-printable or base64 as its ENCODING says, from its CHARSET to UTF-8.
-std::string decoded_value(const VcardProperty& p, const Charsets& charsets,
-                          std::vector<std::string>& warnings);
+// A value decoded: quoted-printable or base64 as its ENCODING says, from its CHARSET to UTF-8
+// (a character set not known is told, and the bytes taken as they are).
+std::string decoded_value(const VcardProperty& p, const Charsets& charsets, Misfits& misfits);

@@ -331,12 +331,12 @@ void write_card(std::string& out, const Texts& t, bool version4, std::string_vie
 }
 
 // A control character has no place in a card: the contact with "?" instead, and told.
-Contact cleaned(const Contact& c, std::vector<std::string>& warnings) {
+Contact cleaned(const Contact& c, Misfits& misfits) {
     Contact clean = c;
     for (std::size_t i = 0; i < field_count; ++i) {
         if (has_control(c.text[i])) {
             clean.text[i] = shown(c.text[i]);
-            warnings.push_back(std::string(field_label(i)) + ": řídicí znaky nahrazeny „?“");
+            misfits.push_back({Misfit::Kind::control_characters, std::string(field_names[i]), ""});
         }
     }
     return clean;
@@ -345,13 +345,13 @@ Contact cleaned(const Contact& c, std::vector<std::string>& warnings) {
 }  // namespace
 
 void write_vcard(std::string& out, const Contact& c, bool version4, std::string_view uid,
-                 std::vector<std::string>& warnings) {
+                 Misfits& misfits) {
     bool control = false;
     for (const std::string& text : c.text) {
         control = control || has_control(text);
     }
     if (control) {
-        const Contact clean = cleaned(c, warnings);
+        const Contact clean = cleaned(c, misfits);
         write_card(out, ContactTexts{clean}, version4, uid);
     } else {
         write_card(out, ContactTexts{c}, version4, uid);
@@ -359,15 +359,15 @@ void write_vcard(std::string& out, const Contact& c, bool version4, std::string_
 }
 
 void write_vcard(std::string& out, const polozka& pol, bool version4, std::string_view uid,
-                 std::vector<std::string>& warnings) {
-    write_vcard(out, pol, stored_texts(pol), version4, uid, warnings);
+                 Misfits& misfits) {
+    write_vcard(out, pol, stored_texts(pol), version4, uid, misfits);
 }
 
 void write_vcard(std::string& out, const polozka& pol, const RecordViews& texts, bool version4,
-                 std::string_view uid, std::vector<std::string>& warnings) {
+                 std::string_view uid, Misfits& misfits) {
     const RecordTexts t{texts};
     if (has_control(texts)) {
-        write_vcard(out, contact_of(pol), version4, uid, warnings);
+        write_vcard(out, contact_of(pol), version4, uid, misfits);
     } else {
         write_card(out, t, version4, uid);
     }

@@ -19,15 +19,15 @@ std::size_t format_uid(char (&buffer)[48], std::uint64_t hash, unsigned nth);
 bool is_own_file_name(std::string_view name, std::uint64_t& hash, unsigned& nth);
 
 // Appends one card, its lines ended with CRLF and folded at 75 octets, never inside a UTF-8
-// character. A control character in a text becomes "?" and is told in warnings.
+// character. A control character in a text becomes "?" and is told in misfits.
 void write_vcard(std::string& out, const Contact& c, bool version4, std::string_view uid,
-                 std::vector<std::string>& warnings);
+                 Misfits& misfits);
 // The same for a record straight from the book, its texts converted as they are written.
 void write_vcard(std::string& out, const polozka& pol, bool version4, std::string_view uid,
-                 std::vector<std::string>& warnings);
+                 Misfits& misfits);
 // The same with the record's stored texts at hand.
 void write_vcard(std::string& out, const polozka& pol, const RecordViews& texts, bool version4,
-                 std::string_view uid, std::vector<std::string>& warnings);
+                 std::string_view uid, Misfits& misfits);
 
 // Appends a content line folded as every line is written: each physical line at most 75 octets,
 // never inside a UTF-8 character, the ones after the first starting with a space; newline ends
@@ -41,4 +41,3 @@ void append_escaped(std::string& out, std::string_view text);
 // number is then said apart (X-ADRESAR-CP). utf8 tells the texts' character set, code page 852
 // or UTF-8, in which the street's characters are counted.
 bool needs_house_number(std::string_view adresa, std::string_view cp, bool utf8);
-

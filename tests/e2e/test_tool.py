@@ -307,6 +307,11 @@ class UntrustedInput(ToolTest):
              "Bom", None),
             ("invalid UTF-8", b"BEGIN:VCARD\r\nVERSION:3.0\r\nN:Zl\xff\xfe;;;;\r\nEND:VCARD\r\n",
              "Zl??", "Prijmeni: bajty, které nejsou UTF-8, nahrazeny „?“"),
+            # What is told of a value left out sends the terminal no command.
+            ("an escape sequence in an e-mail left out",
+             "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Esc;;;;\r\nEMAIL:a@b.cz\r\n"
+             "EMAIL:x\x1b[31m@c.cz\r\nEND:VCARD\r\n", "Esc",
+             "další e-mail vynechán (adresář má pro e-mail jedno pole): x?[31m@c.cz"),
         ]
         for what, content, surname, warning in cases:
             with self.subTest(what):
@@ -318,6 +323,7 @@ class UntrustedInput(ToolTest):
                     self.assertIn(warning.encode(), err)
                 else:
                     self.assertEqual(err, b"")
+                self.assertNotIn(b"\x1b", err)
 
     def test_csv_quoted_newlines_and_broken_columns(self):
         header = "titul,jmeno,prijmeni,adresa,cp,psc,email,url,telefon,mobil\r\n"

@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                [](char ch) { return ch >= 'A' && ch <= 'Z'; }));
             check(key.size() + value.size() < LineReader::line_bound);
         }
-        std::vector<std::string> warnings;
-        check_record(record_of(contact_of_abook(record, warnings), warnings));
+        Misfits misfits;
+        check_record(record_of(contact_of_abook(record, misfits), misfits));
     }
     return 0;
 }

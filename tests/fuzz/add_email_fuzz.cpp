@@ -143,10 +143,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(has_sender);
     check(after.compare(0, before.size(), before) == 0);
     check(after.size() == before.size() || after.size() == before.size() + record_size);
-    std::vector<std::string> warnings;
+    Misfits misfits;
     Contact c;
     c.text[field::email] = sender.address;
-    const std::string stored(stored_text(record_of(c, warnings), field::email));
+    const std::string stored(stored_text(record_of(c, misfits), field::email));
     if (same_address(stored, "jd@firma.cz")) {
         check(after == before);  // in the book already
     } else {

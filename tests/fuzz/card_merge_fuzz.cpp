@@ -49,7 +49,7 @@ Contact entry_of(const ReadCard& card, std::string_view texts) {
     }
     // As the book stores what it is given: cut to its fields, in code page 852, on one line,
     // without spaces at the ends (no way into the book keeps them).
-    std::vector<std::string> ignored;
+    Misfits ignored;
     Contact stored = contact_of(record_of(c, ignored));
     for (std::string& text : stored.text) {
         bool changed = false;

@@ -8,7 +8,7 @@
 // - the text in UTF-8 is valid UTF-8 for every character set that is told (UTF-16,
 //   windows-1250), and the bytes themselves are when they are told to be UTF-8 without a byte
 //   order mark saying so;
-// - read in pieces, the text gives exactly the contacts (texts, lines, warnings), the unknown
+// - read in pieces, the text gives exactly the contacts (texts, lines, misfits), the unknown
 //   columns and the error it gives read whole;
 // - there is an error exactly when the reading failed, on a line between 1 and the number of
 //   line breaks + 1, and no contact comes from beyond it;
@@ -32,7 +32,7 @@ namespace {
 struct Row {
     Contact contact;
     std::size_t line;
-    std::vector<std::string> warnings;
+    Misfits misfits;
 };
 
 struct Reading {
@@ -46,7 +46,7 @@ struct Reading {
 Reading read_contacts(std::string_view text, char separator, std::size_t piece) {
     Reading r;
     CsvContactReader reader([&](const std::vector<std::string>& unknown) { r.unknown = unknown; },
-                            [&](const Contact& c, std::size_t line, std::vector<std::string>& w) {
+                            [&](const Contact& c, std::size_t line, Misfits& w) {
                                 r.rows.push_back({c, line, w});
                                 return true;
                             },
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < whole.rows.size() && i < pieces.rows.size(); ++i) {
         check(whole.rows[i].contact.text == pieces.rows[i].contact.text);
         check(whole.rows[i].line == pieces.rows[i].line);
-        check(whole.rows[i].warnings == pieces.rows[i].warnings);
+        check(whole.rows[i].misfits == pieces.rows[i].misfits);
     }
     check(whole.unknown == pieces.unknown);
     check(whole.ok == pieces.ok && whole.error == pieces.error &&
@@ -110,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(row.line > last);
         last = row.line;
         check(whole.ok || row.line < whole.error_line);
-        std::vector<std::string> warnings;
-        check_record(record_of(row.contact, warnings));
+        Misfits misfits;
+        check_record(record_of(row.contact, misfits));
     }
     return 0;
 }

@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(a.value.size() <= LdifReader::value_bound);
             check(a.line >= record.line);
         }
-        std::vector<std::string> warnings;
-        check_record(record_of(contact_of_ldif(record, warnings), warnings));
+        Misfits misfits;
+        check_record(record_of(contact_of_ldif(record, misfits), misfits));
     }
     return 0;
 }

@@ -84,9 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const MuttAlias& alias : whole.aliases) {
         check(whole.ok || alias.line < whole.error_line);
         check(!alias.key.empty());
-        std::vector<std::string> warnings;
-        const Contact c = contact_of_alias(alias, warnings);
-        check_record(record_of(c, warnings));
+        Misfits misfits;
+        const Contact c = contact_of_alias(alias, misfits);
+        check_record(record_of(c, misfits));
         bool changed = false;
         const auto first = std::find_if(
             alias.addresses.begin(), alias.addresses.end(),

@@ -134,15 +134,15 @@ bool same_but_end_spaces(const polozka& a, const polozka& b) {
 
 // The record written as a card of the version and read back.
 void check_way_back(const polozka& pol, bool version4) {
-    std::vector<std::string> warnings;
+    Misfits misfits;
     std::string out;
-    write_vcard(out, contact_of(pol), version4, entry_uid(text_hash(pol), 1), warnings);
+    write_vcard(out, contact_of(pol), version4, entry_uid(text_hash(pol), 1), misfits);
     check_folding(out);
     const Reading back = read_cards(out, 0);
     check(back.ok && back.error.empty());
     check(back.cards.size() == 1);
     const polozka again =
-        record_of(contact_of_card(back.cards[0], platform::system_charsets(), warnings), warnings);
+        record_of(contact_of_card(back.cards[0], platform::system_charsets(), misfits), misfits);
     check(same_but_end_spaces(pol, again));
 }
 
@@ -173,9 +173,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const VcardCard& card : whole.cards) {
         check_properties(card);
-        std::vector<std::string> warnings;
-        const Contact c = contact_of_card(card, platform::system_charsets(), warnings);
-        const polozka pol = record_of(c, warnings);
+        Misfits misfits;
+        const Contact c = contact_of_card(card, platform::system_charsets(), misfits);
+        const polozka pol = record_of(c, misfits);
         check_record(pol);
         if (!empty_contact(c)) {  // import skips a card with nothing the book keeps
             check_way_back(pol, false);

@@ -6,6 +6,7 @@
 
 #include "formats/abook/abook.h"
 #include "formats/mail/aliases.h"
+#include "tests/unit/misfit_print.h"
 
 namespace {
 
@@ -39,20 +40,20 @@ TEST(Abook, FileAsAbookWritesIt) {
         ASSERT_EQ(records.size(), 2u);
         EXPECT_EQ(records[0].section, "0");
         EXPECT_EQ(records[0].line, 8u);
-        std::vector<std::string> warnings;
-        const Contact c = contact_of_abook(records[0], warnings);
+        Misfits misfits;
+        const Contact c = contact_of_abook(records[0], misfits);
         const std::vector<std::string> texts(c.text.begin(), c.text.end());
         EXPECT_EQ(texts, (std::vector<std::string>{"Ing.", "Jan", "Dvořák", "Dlouhá", "12", "11000",
                                                    "jan@dvorak.cz", "http://www.dvorak.cz",
                                                    "+420222333444", "+420777888999"}));
-        EXPECT_EQ(warnings,
-                  (std::vector<std::string>{
-                      "další e-mail vynechán (adresář má pro e-mail jedno pole): jan2@dvorak.cz",
-                      "další telefon vynechán (adresář má pole Telefon a Mobil): +420111",
-                      "fax vynechán (adresář nemá pole pro fax): +420555",
-                      "z adresy vynecháno (adresář má jen ulici, číslo a PSČ): doplněk adresy 2. "
-                      "patro, obec Praha, země Česko",
-                      "vynecháno, adresář to nemá: nick, notes"}));
+        EXPECT_EQ(misfits, (Misfits{{Misfit::Kind::another_email, "", "jan2@dvorak.cz"},
+                                    {Misfit::Kind::another_telephone, "", "+420111"},
+                                    {Misfit::Kind::fax, "", "+420555"},
+                                    {Misfit::Kind::address_part, "extended", "2. patro"},
+                                    {Misfit::Kind::address_part, "city", "Praha"},
+                                    {Misfit::Kind::address_part, "country", "Česko"},
+                                    {Misfit::Kind::not_kept, "nick", ""},
+                                    {Misfit::Kind::not_kept, "notes", ""}}));
     }
 }
 
@@ -122,9 +123,9 @@ TEST(MuttAliases, AliasFilesAndTheirEntries) {
         EXPECT_EQ(others, (std::vector<std::pair<std::string, std::size_t>>{{"set", 4}}));
         EXPECT_EQ(aliases[2].line, 5u);
         std::vector<std::vector<std::string>> entries;
-        std::vector<std::string> warnings;
+        Misfits misfits;
         for (const MuttAlias& a : aliases) {
-            const Contact c = contact_of_alias(a, warnings);
+            const Contact c = contact_of_alias(a, misfits);
             entries.push_back({c.text[field::titul], c.text[field::jmeno], c.text[field::prijmeni],
                                c.text[field::email]});
         }
@@ -133,9 +134,7 @@ TEST(MuttAliases, AliasFilesAndTheirEntries) {
                                                          {"", "Květa", "Říha", "kveta@riha.cz"},
                                                          {"", "", "", "a@x.cz"},
                                                          {"", "", "", ""}}));
-        EXPECT_EQ(warnings,
-                  std::vector<std::string>{
-                      "další e-mail vynechán (adresář má pro e-mail jedno pole): b@x.cz"});
+        EXPECT_EQ(misfits, (Misfits{{Misfit::Kind::another_email, "", "b@x.cz"}}));
     }
 }
 

@@ -164,6 +164,32 @@ TEST(CardMerge, TheMergedCardGivesTheEntryBack) {
     }
 }
 
+TEST(CardMerge, WhatAnEncodingCarriedIsWrittenSoThatTheCardReads) {
+    // Parts the entry leaves as they were are kept from the decoded value: a line break in them
+    // is written as the escape (a backslash before it stays a backslash), a zero byte as "?".
+    struct Case {
+        std::string card;
+        std::size_t changed;  // the field the entry changes
+        std::string line;     // the line the merge writes
+    };
+    const std::vector<Case> cases = {
+        {"BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE:Nov\\=0D=0A=C3=A1k=00;Jan\r\n"
+         "END:VCARD\r\n",
+         field::jmeno, "N;CHARSET=UTF-8:Nov\\\\\\n\xC3\xA1k?;Petr;;;\r\n"},
+        {"BEGIN:VCARD\r\nVERSION:2.1\r\nN:A\r\n"
+         "ADR;ENCODING=QUOTED-PRINTABLE:;;Dlouh=C3=A1 12;Praha=0D1=0A2;;11000;\r\nEND:VCARD\r\n",
+         field::psc, "ADR;CHARSET=UTF-8:;;Dlouh\xC3\xA1 12;Praha\\n1\\n2;;Petr;\r\n"},
+    };
+    for (const Case& c : cases) {
+        const ReadCard card = read(c.card);
+        Contact entry = contact_of(card.record);
+        entry.text[c.changed] = "Petr";
+        const std::string merged = merged_card(card, entry, platform::system_charsets());
+        EXPECT_NE(merged.find(c.line), std::string::npos) << merged;
+        EXPECT_EQ(contact_of(read(merged).record).text, entry.text) << merged;
+    }
+}
+
 TEST(CardMerge, WhatIsNotOneCardIsRefused) {
     for (const std::string bytes :
          {"", "BEGIN:VCARD\r\nFN:a\r\n", "FN:a\r\n",

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "formats/csv/columns.h"
+#include "tests/unit/misfit_print.h"
 
 namespace {
 
 struct Read {
     std::vector<Contact> contacts;
-    std::vector<std::vector<std::string>> warnings;
+    std::vector<Misfits> misfits;
     std::vector<std::string> unknown;
     std::string error;
     std::size_t error_line = 0;
@@ -20,9 +21,9 @@ struct Read {
 Read read_contacts(const std::string& text, char separator = ',', std::size_t piece = 0) {
     Read r;
     CsvContactReader reader([&](const std::vector<std::string>& unknown) { r.unknown = unknown; },
-                            [&](const Contact& c, std::size_t, std::vector<std::string>& w) {
+                            [&](const Contact& c, std::size_t, Misfits& m) {
                                 r.contacts.push_back(c);
-                                r.warnings.push_back(w);
+                                r.misfits.push_back(m);
                                 return true;
                             },
                             separator);
@@ -49,7 +50,7 @@ TEST(CsvColumns, HeadersOfOtherPrograms) {
         const char* what;
         std::string csv;
         Fields fields;
-        std::vector<std::string> warnings;
+        Misfits misfits;
     };
     const std::vector<Case> cases = {
         {"the book's own, with diacritics and in another order",
@@ -78,9 +79,10 @@ TEST(CsvColumns, HeadersOfOtherPrograms) {
           {field::cp, "12"},
           {field::psc, "11000"},
           {field::url, "https://novak.cz"}},
-         {"další e-mail vynechán (adresář má pro e-mail jedno pole): jan@b.cz",
-          "z adresy vynecháno (adresář má jen ulici, číslo a PSČ): obec Praha, země CZ",
-          "vynecháno, adresář to nemá: Nickname"}},
+         {{Misfit::Kind::another_email, "", "jan@b.cz"},
+          {Misfit::Kind::address_part, "city", "Praha"},
+          {Misfit::Kind::address_part, "country", "CZ"},
+          {Misfit::Kind::not_kept, "Nickname", ""}}},
         {"Google's newer header: labels; a Czech mobile number under a label of its own",
          "First Name,Middle Name,Last Name,Labels,E-mail 1 - Label,E-mail 1 - Value,"
          "Phone 1 - Label,Phone 1 - Value,Organization Name\r\n"
@@ -89,7 +91,7 @@ TEST(CsvColumns, HeadersOfOtherPrograms) {
           {field::prijmeni, "Svobodová"},
           {field::email, "jana@firma.cz"},
           {field::mobil, "603 123 456"}},
-         {"vynecháno, adresář to nemá: Organization Name"}},
+         {{Misfit::Kind::not_kept, "Organization Name", ""}}},
         {"Outlook: the home address before the business one, its whole address beside it",
          "Title,First Name,Middle Name,Last Name,Suffix,Company,Business Street,Business City,"
          "Business Postal Code,Home Street,Home City,Home Postal Code,Home Address,Business Fax,"
@@ -108,12 +110,13 @@ TEST(CsvColumns, HeadersOfOtherPrograms) {
           {field::url, "www.dvorak.cz"},
           {field::telefon, "+420 222 333 444"},
           {field::mobil, "+420 603 000 111"}},
-         {"další e-mail vynechán (adresář má pro e-mail jedno pole): p@b.cz",
-          "další telefon vynechán (adresář má pole Telefon a Mobil): +420 545 111 222",
-          "fax vynechán (adresář nemá pole pro fax): +420 555",
-          "z adresy vynecháno (adresář má jen ulici, číslo a PSČ): obec Praha",
-          "další adresa vynechána: Pracovní 5, Brno, 602 00",
-          "vynecháno, adresář to nemá: Company, Notes"}},
+         {{Misfit::Kind::another_email, "", "p@b.cz"},
+          {Misfit::Kind::another_telephone, "", "+420 545 111 222"},
+          {Misfit::Kind::fax, "", "+420 555"},
+          {Misfit::Kind::address_part, "city", "Praha"},
+          {Misfit::Kind::another_address, "", "Pracovní 5, Brno, 602 00"},
+          {Misfit::Kind::not_kept, "Company", ""},
+          {Misfit::Kind::not_kept, "Notes", ""}}},
         {"Thunderbird: a display name with a title, its Home Address the street",
          "First Name,Last Name,Display Name,Nickname,Primary Email,Secondary Email,Work Phone,"
          "Home Phone,Fax Number,Pager Number,Mobile Number,Home Address,Home Address 2,Home City,"
@@ -130,7 +133,7 @@ TEST(CsvColumns, HeadersOfOtherPrograms) {
           {field::cp, "5"},
           {field::psc, "11000"},
           {field::url, "http://riha.cz"}},
-         {"z adresy vynecháno (adresář má jen ulici, číslo a PSČ): obec Praha"}},
+         {{Misfit::Kind::address_part, "city", "Praha"}}},
         {"a whole name alone, split as every whole name",
          "Display Name,Primary Email\r\n\"Nováková, Mgr. Jana\",jana@a.cz\r\n",
          {{field::titul, "Mgr."},
@@ -152,7 +155,7 @@ TEST(CsvColumns, HeadersOfOtherPrograms) {
                 EXPECT_EQ(r.contacts[0].text[i], expected.text[i])
                     << c.what << ": " << field_label(i);
             }
-            EXPECT_EQ(r.warnings[0], c.warnings) << c.what;
+            EXPECT_EQ(r.misfits[0], c.misfits) << c.what;
             EXPECT_EQ(r.unknown, std::vector<std::string>{}) << c.what;
         }
     }

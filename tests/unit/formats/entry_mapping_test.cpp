@@ -8,6 +8,7 @@
 #include "formats/entry/address.h"
 #include "formats/entry/person_name.h"
 #include "formats/entry/telephone.h"
+#include "tests/unit/misfit_print.h"
 
 namespace {
 
@@ -74,15 +75,14 @@ TEST(Address, FirstAddressPlacedTheRestTold) {
     work.street = "Pracovní 5";
     work.postcode = "60200";
     Contact c;
-    std::vector<std::string> warnings;
-    place_addresses({PostalAddress{}, home, work}, c, warnings);
+    Misfits misfits;
+    EXPECT_EQ(place_addresses({PostalAddress{}, home, work}, c, misfits), 1);
     EXPECT_EQ(c.text[field::adresa], "Dlouhá");
     EXPECT_EQ(c.text[field::cp], "12");
     EXPECT_EQ(c.text[field::psc], "11000");
-    EXPECT_EQ(warnings, (std::vector<std::string>{
-                            "z adresy vynecháno (adresář má jen ulici, číslo a PSČ): obec Praha, "
-                            "země Česko",
-                            "další adresa vynechána: Pracovní 5, 60200"}));
+    EXPECT_EQ(misfits, (Misfits{{Misfit::Kind::address_part, "city", "Praha"},
+                                {Misfit::Kind::address_part, "country", "Česko"},
+                                {Misfit::Kind::another_address, "", "Pracovní 5, 60200"}}));
 }
 
 TEST(Telephone, KindsByLabelAndByCzechNumber) {
@@ -114,9 +114,11 @@ TEST(Telephone, TheFieldsTakeTheFirstOfEachKind) {
         const char* what;
         std::vector<std::pair<std::string, PhoneKind>> numbers;
         std::string telefon, mobil;
-        std::vector<std::string> warnings;
+        Misfits misfits;
     };
-    const std::string more = "další telefon vynechán (adresář má pole Telefon a Mobil): ";
+    const auto more = [](std::string number) {
+        return Misfit{Misfit::Kind::another_telephone, "", std::move(number)};
+    };
     const std::vector<Case> cases = {
         {"one of each", {{"1", PhoneKind::voice}, {"2", PhoneKind::mobile}}, "1", "2", {}},
         {"two mobiles: the second in Telefon",
@@ -133,8 +135,7 @@ TEST(Telephone, TheFieldsTakeTheFirstOfEachKind) {
           {"6", PhoneKind::mobile}},
          "1",
          "4",
-         {more + "6", more + "3", "fax vynechán (adresář nemá pole pro fax): 2",
-          "pager vynechán (adresář nemá pole pro pager): 5"}},
+         {more("6"), more("3"), {Misfit::Kind::fax, "", "2"}, {Misfit::Kind::pager, "", "5"}}},
     };
     for (const Case& c : cases) {
         Telephones t;
@@ -142,11 +143,11 @@ TEST(Telephone, TheFieldsTakeTheFirstOfEachKind) {
             t.add(number, kind);
         }
         Contact contact;
-        std::vector<std::string> warnings;
-        t.place(contact, warnings);
+        Misfits misfits;
+        t.place(contact, misfits);
         EXPECT_EQ(contact.text[field::telefon], c.telefon) << c.what;
         EXPECT_EQ(contact.text[field::mobil], c.mobil) << c.what;
-        EXPECT_EQ(warnings, c.warnings) << c.what;
+        EXPECT_EQ(misfits, c.misfits) << c.what;
     }
 }
 

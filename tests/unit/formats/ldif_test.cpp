@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/ldif/ldif_map.h"
+#include "tests/unit/misfit_print.h"
 
 namespace {
 
@@ -109,11 +110,11 @@ TEST(LdifRead, WhatIsNoLdifOrHoldsNoEntries) {
     EXPECT_TRUE(big.records[0].attributes[0].cut);
 }
 
-Contact mapped(const std::string& text, std::vector<std::string>& warnings) {
+Contact mapped(const std::string& text, Misfits& misfits) {
     const Read r = read_ldif(text);
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.records.size(), 1u);
-    return r.records.empty() ? Contact{} : contact_of_ldif(r.records[0], warnings);
+    return r.records.empty() ? Contact{} : contact_of_ldif(r.records[0], misfits);
 }
 
 TEST(LdifMap, RecordsOfAddressBooks) {
@@ -121,7 +122,7 @@ TEST(LdifMap, RecordsOfAddressBooks) {
         const char* what;
         std::string ldif;
         std::vector<std::pair<std::size_t, std::string>> fields;
-        std::vector<std::string> warnings;
+        Misfits misfits;
     };
     const std::vector<Case> cases = {
         {"as abook writes it: a whole name, its own attribute names",
@@ -140,10 +141,11 @@ TEST(LdifMap, RecordsOfAddressBooks) {
           {field::url, "http://www.dvorak.cz"},
           {field::telefon, "+420222333444"},
           {field::mobil, "+420777888999"}},
-         {"další e-mail vynechán (adresář má pro e-mail jedno pole): jan2@dvorak.cz",
-          "další telefon vynechán (adresář má pole Telefon a Mobil): +420111",
-          "z adresy vynecháno (adresář má jen ulici, číslo a PSČ): obec Praha, země Česko",
-          "vynecháno, adresář to nemá: xmozillanickname"}},
+         {{Misfit::Kind::another_email, "", "jan2@dvorak.cz"},
+          {Misfit::Kind::another_telephone, "", "+420111"},
+          {Misfit::Kind::address_part, "city", "Praha"},
+          {Misfit::Kind::address_part, "country", "Česko"},
+          {Misfit::Kind::not_kept, "xmozillanickname", ""}}},
         {"as Thunderbird writes it: given name and surname, home and work addresses",
          "dn: cn=Květa Říha,mail=kveta@riha.cz\nobjectclass: top\nobjectclass: person\n"
          "objectclass: inetOrgPerson\nobjectclass: mozillaAbPersonAlpha\ngivenName: Květa\n"
@@ -162,23 +164,23 @@ TEST(LdifMap, RecordsOfAddressBooks) {
           {field::url, "http://riha.cz"},
           {field::telefon, "222 333 444"},
           {field::mobil, "777 888 999"}},
-         {"další e-mail vynechán (adresář má pro e-mail jedno pole): k@b.cz",
-          "další telefon vynechán (adresář má pole Telefon a Mobil): 545 111 222",
-          "fax vynechán (adresář nemá pole pro fax): 555",
-          "z adresy vynecháno (adresář má jen ulici, číslo a PSČ): obec Praha",
-          "další adresa vynechána: Pracovní 1, Brno, 60200",
-          "vynecháno, adresář to nemá: mozillanickname"}},
+         {{Misfit::Kind::another_email, "", "k@b.cz"},
+          {Misfit::Kind::another_telephone, "", "545 111 222"},
+          {Misfit::Kind::fax, "", "555"},
+          {Misfit::Kind::address_part, "city", "Praha"},
+          {Misfit::Kind::another_address, "", "Pracovní 1, Brno, 60200"},
+          {Misfit::Kind::not_kept, "mozillanickname", ""}}},
         {"a postal address in lines; a labeledURI with its label; a value by URL",
          "dn: cn=A\nsn: A\npostalAddress: Dlouhá 7$110 00 Praha\n"
          "labeledURI: https://a.cz Domovská stránka\njpegPhoto:< file:///tmp/a.jpg\n",
          {{field::prijmeni, "A"},
           {field::adresa, "Dlouhá 7, 110 00 Praha"},
           {field::url, "https://a.cz"}},
-         {"jpegphoto: hodnota odkazem (URL) vynechána, soubory se nenačítají"}},
+         {{Misfit::Kind::by_reference, "jpegphoto", ""}}},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> warnings;
-        const Contact got = mapped(c.ldif, warnings);
+        Misfits misfits;
+        const Contact got = mapped(c.ldif, misfits);
         Contact expected;
         for (const auto& [i, t] : c.fields) {
             expected.text[i] = t;
@@ -186,7 +188,7 @@ TEST(LdifMap, RecordsOfAddressBooks) {
         for (std::size_t i = 0; i < field_count; ++i) {
             EXPECT_EQ(got.text[i], expected.text[i]) << c.what << ": " << field_label(i);
         }
-        EXPECT_EQ(warnings, c.warnings) << c.what;
+        EXPECT_EQ(misfits, c.misfits) << c.what;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "adresar-tool/text/fold.h"
 #include "base/cp852.h"
 #include "formats/entry/contact.h"
+#include "tests/unit/misfit_print.h"
 #ifndef _WIN32
 #include "platform/codepage_posix.h"
 #endif
@@ -84,19 +85,17 @@ TEST(Record, FieldsAreCutConvertedAndTold) {
     c.text[field::prijmeni] = "Žluťoučký koníček úpěl ďábelské ódy";  // 35 letters: cut to 20
     c.text[field::adresa] = "Straße 1 €";
     c.text[field::email] = "a\tb";
-    std::vector<std::string> warnings;
-    const polozka pol = record_of(c, warnings);
+    Misfits misfits;
+    const polozka pol = record_of(c, misfits);
     EXPECT_EQ(field(pol, field::jmeno), std::string(20, 'x'));
     EXPECT_EQ(cp852_to_utf8(field(pol, field::prijmeni)), "Žluťoučký koníček úp");
     EXPECT_EQ(field(pol, field::adresa),
               "Stra\xE1"
               "e 1 ?");
     EXPECT_EQ(field(pol, field::email), "a?b");
-    ASSERT_EQ(warnings.size(), 3u);
-    EXPECT_NE(warnings[0].find("Prijmeni: zkráceno na 20 znaků"), std::string::npos) << warnings[0];
-    EXPECT_NE(warnings[1].find("Adresa:"), std::string::npos);
-    EXPECT_NE(warnings[1].find("€"), std::string::npos) << warnings[1];
-    EXPECT_NE(warnings[2].find("E-mail: řídicí znaky"), std::string::npos) << warnings[2];
+    EXPECT_EQ(misfits, (Misfits{{Misfit::Kind::cut, "prijmeni", "Žluťoučký koníček úp"},
+                                {Misfit::Kind::missing_characters, "adresa", "€"},
+                                {Misfit::Kind::control_characters, "email", ""}}));
     // Every field ends inside itself, the rest of the record zero.
     for (std::size_t i = 0; i < field_count; ++i) {
         EXPECT_LT(stored_text(pol, i).size(), fields[i].size);
@@ -106,8 +105,8 @@ TEST(Record, FieldsAreCutConvertedAndTold) {
 TEST(Record, ATextCutAfterASpaceDoesNotEndWithIt) {
     Contact c;
     c.text[field::adresa] = std::string(27, 'a') + " 5 bbb";
-    std::vector<std::string> warnings;
-    const polozka pol = record_of(c, warnings);
+    Misfits misfits;
+    const polozka pol = record_of(c, misfits);
     EXPECT_EQ(field(pol, field::adresa), std::string(27, 'a') + " 5");
 }
 

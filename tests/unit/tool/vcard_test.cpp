@@ -12,6 +12,7 @@
 #include "formats/vcard/vcard_read.h"
 #include "formats/vcard/vcard_write.h"
 #include "platform/text.h"
+#include "tests/unit/misfit_print.h"
 
 namespace {
 
@@ -54,23 +55,23 @@ Contact contact(std::initializer_list<std::pair<std::size_t, std::string>> texts
     return c;
 }
 
-Contact mapped(const std::string& card_text, std::vector<std::string>* warnings = nullptr) {
+Contact mapped(const std::string& card_text, Misfits* misfits = nullptr) {
     const Read r = read_cards(card_text);
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.cards.size(), 1u);
-    std::vector<std::string> w;
+    Misfits m;
     Contact c =
-        r.cards.empty() ? Contact{} : contact_of_card(r.cards[0], platform::system_charsets(), w);
-    if (warnings != nullptr) {
-        *warnings = w;
+        r.cards.empty() ? Contact{} : contact_of_card(r.cards[0], platform::system_charsets(), m);
+    if (misfits != nullptr) {
+        *misfits = m;
     }
     return c;
 }
 
 std::string written(const Contact& c, bool version4 = false) {
     std::string out;
-    std::vector<std::string> warnings;
-    write_vcard(out, c, version4, "adresar-0000000000000001", warnings);
+    Misfits misfits;
+    write_vcard(out, c, version4, "adresar-0000000000000001", misfits);
     return out;
 }
 
@@ -234,7 +235,7 @@ TEST(VcardMap, CardsFromElsewhere) {
         const char* what;
         std::string card;
         std::vector<std::pair<std::size_t, std::string>> fields;
-        std::vector<std::string> warnings;  // the start of each warning
+        Misfits misfits;
     };
     const std::vector<Case> cases = {
         {"2.1 from an old phone, quoted-printable in windows-1250",
@@ -245,7 +246,7 @@ TEST(VcardMap, CardsFromElsewhere) {
           {field::jmeno, "Jiří"},
           {field::mobil, "+420777"},
           {field::telefon, "+420222"}},
-         {"další telefon vynechán"}},
+         {{Misfit::Kind::another_telephone, "", "+420333"}}},
         {"3.0 with groups, types in lists and escapes",
          "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Nováková;Jana;Marie;Mgr.;Ph.D.\r\nFN:Jana Nováková\r\n"
          "item1.EMAIL;TYPE=INTERNET,HOME:jana@a.cz\r\nitem2.EMAIL;TYPE=INTERNET,WORK,pref:j@b."
@@ -260,9 +261,11 @@ TEST(VcardMap, CardsFromElsewhere) {
           {field::mobil, "603 111 222"},
           {field::adresa, "Na Příkopě 5, 2. patro"},
           {field::psc, "11000"}},  // a Czech postcode with its space, as the field holds it
-         {"další e-mail vynechán",
-          "z adresy vynecháno (adresář má jen ulici, číslo a PSČ): obec Praha, země Česko",
-          "vynecháno, adresář to nemá: ORG, NOTE"}},
+         {{Misfit::Kind::another_email, "", "jana@a.cz"},
+          {Misfit::Kind::address_part, "city", "Praha"},
+          {Misfit::Kind::address_part, "country", "Česko"},
+          {Misfit::Kind::not_kept, "ORG", ""},
+          {Misfit::Kind::not_kept, "NOTE", ""}}},
         {"4.0 with a tel: URI and only FN",
          "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Karel Havlíček Borovský\r\n"
          "TEL;VALUE=uri;TYPE=\"voice,cell\":tel:+420-604-000-000\r\nURL:https://x.cz/?a=1,2\r\n"
@@ -280,7 +283,7 @@ TEST(VcardMap, CardsFromElsewhere) {
           {field::telefon, "2"},
           {field::adresa, "Dlouhá"},
           {field::cp, "12"}},
-         {"konce řádků a tabulátory nahrazeny mezerami"}},
+         {{Misfit::Kind::line_breaks, "", ""}}},
         {"a text that starts as a tel: URI is a text unless it says it is a URI",
          "BEGIN:VCARD\r\nVERSION:4.0\r\nN:A;;;;\r\nTEL:tel:123\r\n"
          "TEL;VALUE=uri;TYPE=cell:tel:777\r\nEND:VCARD\r\n",
@@ -301,8 +304,8 @@ TEST(VcardMap, CardsFromElsewhere) {
          {}},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> warnings;
-        const Contact got = mapped(c.card, &warnings);
+        Misfits misfits;
+        const Contact got = mapped(c.card, &misfits);
         Contact expected;
         for (const auto& [i, t] : c.fields) {
             expected.text[i] = t;
@@ -310,10 +313,7 @@ TEST(VcardMap, CardsFromElsewhere) {
         for (std::size_t i = 0; i < field_count; ++i) {
             EXPECT_EQ(got.text[i], expected.text[i]) << c.what << ": " << field_label(i);
         }
-        ASSERT_EQ(warnings.size(), c.warnings.size()) << c.what;
-        for (std::size_t i = 0; i < warnings.size(); ++i) {
-            EXPECT_EQ(warnings[i].substr(0, c.warnings[i].size()), c.warnings[i]) << c.what;
-        }
+        EXPECT_EQ(misfits, c.misfits) << c.what;
     }
 }
 
@@ -337,14 +337,13 @@ TEST(VcardMap, EveryTextComesBackFromBothVersions) {
                 text.erase(0, 1);
             c.text[i] = text;
         }
-        std::vector<std::string> ignored;
+        Misfits ignored;
         const polozka pol = record_of(c, ignored);
         const Contact stored = contact_of(pol);
         for (const bool version4 : {false, true}) {
-            std::vector<std::string> warnings;
-            const Contact back = mapped(written(stored, version4), &warnings);
-            std::vector<std::string> w;
-            const polozka again = record_of(back, w);
+            const Contact back = mapped(written(stored, version4));
+            Misfits misfits;
+            const polozka again = record_of(back, misfits);
             ASSERT_TRUE(same_texts(pol, again)) << written(stored, version4);
         }
     }

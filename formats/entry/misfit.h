@@ -1,0 +1,42 @@
+// What does not fit into the book as a file or a person gave it, as a value: what kind of thing
+// it is, the field it concerns, and its text. The formats say what they left out or changed in
+// these terms; the program that called them says it in its own words.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Misfit {
+    enum class Kind : std::uint8_t {
+        // More of a kind than the book has fields for, or what it has no field for.
+        another_email,      // text: an e-mail left out (the book has one e-mail field)
+        another_url,        // text: a web page left out
+        another_telephone,  // text: a number left out (the book has Telefon and Mobil)
+        fax,                // text: a fax number left out
+        pager,              // text: a pager's number left out
+        address_part,       // field: the part ("po_box", "extended", "city", "region",
+                            // "country"); text: what it holds
+        another_address,    // text: an address left out, its parts joined by ", "
+        not_kept,           // field: a field of the file the book has none for ("NOTE")
+        by_reference,       // field: an attribute whose value is a reference (a URL), not read
+        unknown_charset,    // field: the property; text: the character set it names, which
+                            // is not known (its bytes are read as UTF-8)
+        line_breaks,        // line breaks and tabs in the values became spaces
+        // A text in a field of the book (field: the field's name, "prijmeni"), as stored or as
+        // refused.
+        control_characters,  // control characters (stored as "?")
+        missing_characters,  // text: the characters code page 852 has not (stored as "?")
+        not_utf8,            // bytes that are no UTF-8 (stored as "?")
+        cut,                 // text: what the field keeps of a longer text
+        too_long,            // text: a text longer than the field holds
+    };
+
+    Kind kind;
+    std::string field;
+    std::string text;
+
+    bool operator==(const Misfit&) const = default;
+};
+
+using Misfits = std::vector<Misfit>;
