@@ -23,10 +23,10 @@ struct WholeCard {
 };
 
 struct LearntCard {
-    polozka record{};                   // the entry the book would store
-    std::string described;              // the card as the tool names it (its own texts)
-    Misfits misfits;                    // what the book cannot keep of it
-    std::unique_ptr<WholeCard> whole;   // kept while the cards kept whole are small in all
+    polozka record{};                  // the entry the book would store
+    std::string described;             // the card as the tool names it (its own texts)
+    Misfits misfits;                   // what the book cannot keep of it
+    std::unique_ptr<WholeCard> whole;  // kept while the cards kept whole are small in all
 };
 
 // The cards of one folder read during a sync, by file name.
