@@ -11,34 +11,16 @@
 #include "adresar-tool/entry/entry_view.h"
 #include "adresar-tool/sync/folder_cards.h"
 #include "adresar-tool/sync/state_file.h"
+#include "adresar-tool/text/book_errors.h"
 #include "adresar-tool/text/say.h"
 #include "base/hash.h"
-#include "book/changes.h"
-#include "book/entries.h"
+#include "book/book.h"
 #include "formats/vcard/vcard_write.h"
 #include "platform/folder.h"
 #include "platform/text.h"
 #include "sync/plan.h"
 
 namespace {
-
-// The book as the sync first read it: each entry's text hash, and a fingerprint of all its
-// records, so that the rewrite under the lock can tell whether another window changed it since.
-class Fingerprint {
-  public:
-    void add(const polozka& pol) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&pol);
-        for (std::size_t i = 0; i < record_size; ++i) {
-            h_ = (h_ ^ bytes[i]) * 0x100000001B3ULL;
-        }
-        ++count_;
-    }
-    std::uint64_t value() const { return h_ ^ count_; }
-
-  private:
-    std::uint64_t h_ = 0xCBF29CE484222325ULL;
-    std::uint64_t count_ = 0;
-};
 
 struct Tally {
     long added = 0, changed = 0, deleted = 0;  // in the book
@@ -53,7 +35,7 @@ struct Work {
     std::string folder;  // absolute
     SyncState state;
     std::vector<std::uint64_t> hashes;  // the book's entries, slot 1 first
-    std::uint64_t fingerprint = 0;
+    std::uint64_t fingerprint = 0;      // of the whole book (Book::read_records)
     FolderCards cards;
     Plan plan;
     Tally tally;
@@ -75,15 +57,17 @@ struct Work {
 
 enum class Outcome { done, book_changed, failed };
 
+// The book as the sync first reads it: each entry's text hash, and the fingerprint of all its
+// records, so that the rewrite under the lock can tell whether another window changed it since.
 bool read_book(Work& w) {
-    Fingerprint print;
-    const bool read = for_each_entry([&](std::int32_t, const polozka& pol) {
-        w.hashes.push_back(text_hash(pol));
-        print.add(pol);
-        return true;
-    });
-    w.fingerprint = print.value();
-    return read;
+    return !told(Book().read_records(
+        [&](std::int32_t slot, const polozka& pol) {
+            if (slot > 0) {
+                w.hashes.push_back(text_hash(pol));
+            }
+            return true;
+        },
+        w.fingerprint));
 }
 
 std::string card_file(const Work& w, const PlannedPair& p) {
@@ -127,12 +111,12 @@ bool read_needed_entries(Work& w) {
     if (needed.empty()) {
         return true;
     }
-    return for_each_entry([&](std::int32_t slot, const polozka& pol) {
+    return !told(Book().read_entries([&](std::int32_t slot, const polozka& pol) {
         if (needed.count(slot - 1) != 0) {
             w.entries[slot - 1] = pol;
         }
         return true;
-    });
+    }));
 }
 
 void report_conflict(Work& w, const PlannedPair& p) {
@@ -316,40 +300,40 @@ bool plan_changes(Work& w) {
     return true;
 }
 
-// Every change of the book in one rewrite, provided the book is still the one the plan saw.
+// Every change of the book in one rewrite, provided the book is still the one the plan saw:
+// the entries replaced and deleted in slot order, then those added at its end.
 Outcome rewrite_book(Work& w) {
     if (w.replaced.empty() && w.deleted.empty() && w.added.empty()) {
         return Outcome::done;
     }
-    std::vector<SlotChange> changes;
+    Change change;
+    change.book_hash = w.fingerprint;
     for (const auto& [entry, index] : w.replaced) {
-        changes.push_back({entry + 1, &w.replacements[static_cast<std::size_t>(index)]});
+        Edit edit;
+        edit.slot = entry + 1;
+        edit.removed = 1;
+        edit.inserted.push_back(w.replacements[static_cast<std::size_t>(index)]);
+        change.edits.push_back(std::move(edit));
     }
     for (const int entry : w.deleted) {
-        changes.push_back({entry + 1, nullptr});
+        Edit edit;
+        edit.slot = entry + 1;
+        edit.removed = 1;
+        change.edits.push_back(std::move(edit));
     }
-    std::sort(changes.begin(), changes.end(),
-              [](const SlotChange& a, const SlotChange& b) { return a.slot < b.slot; });
-    bool same_book = true;
-    const bool rewritten = rewrite_entries(
-        false,
-        [&](named_file& f1, std::int32_t) {
-            Fingerprint print;
-            if (f1.stream != nullptr &&
-                !for_each_entry_in(f1, [&](std::int32_t, const polozka& pol) {
-                    print.add(pol);
-                    return true;
-                })) {
-                return false;
-            }
-            same_book = print.value() == w.fingerprint;
-            return same_book;
-        },
-        changes, w.added);
-    if (rewritten) {
-        return Outcome::done;
+    std::sort(change.edits.begin(), change.edits.end(),
+              [](const Edit& a, const Edit& b) { return a.slot < b.slot; });
+    if (!w.added.empty()) {
+        Edit edit;
+        edit.slot = static_cast<std::int32_t>(w.hashes.size()) + 1;
+        edit.inserted = w.added;
+        change.edits.push_back(std::move(edit));
     }
-    return same_book ? Outcome::failed : Outcome::book_changed;
+    const BookError e = Book(Origin{"adresar-tool sync " + w.folder}).apply(change);
+    if (e.kind == BookError::Kind::book_changed) {
+        return Outcome::book_changed;
+    }
+    return told(e) ? Outcome::failed : Outcome::done;
 }
 
 bool removed_and_renamed(Work& w, platform::FolderWriter& writer) {

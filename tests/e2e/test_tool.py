@@ -423,7 +423,7 @@ class Failures(ToolTest):
                               capture_output=True, timeout=60)
         self.assertEqual(proc.returncode, 2)
         self.assertEqual(proc.stderr.decode().splitlines(), [
-            "adresar-tool: Chyba: nelze otevrit adresar.bak: Permission denied",
+            "adresar-tool: nelze otevřít adresar.bak: Permission denied",
             "adresar-tool: nic nebylo importováno"])
         self.assertEqual(self.snapshot(), before)
 
