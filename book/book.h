@@ -15,6 +15,7 @@
 #include "base/polozka.h"
 #include "book/change.h"
 #include "book/error.h"
+#include "book/history.h"
 #include "platform/file_layer.h"
 
 inline constexpr const char* data_file_name = "adresar.dat";
@@ -27,12 +28,10 @@ inline constexpr std::int32_t max_slots = 32767;
 using EachEntry = std::function<bool(std::int32_t slot, const polozka& pol)>;
 
 // What made a change, passed in by the program that makes it, for the history: the program and
-// its command, and for an undo or a restore the change it goes back to.
+// its command ("adresar" for the address book's menu, "adresar-tool add", "adresar-tool sync
+// /home/jan/karty").
 struct Origin {
-    enum class Kind { change, undo, restore };
-    std::string what;  // "adresar" (the address book's menu), "adresar-tool add", ...
-    Kind kind = Kind::change;
-    std::uint64_t of = 0;  // undo: the change undone; restore: the change restored
+    std::string what;
 };
 
 // The data file open for reading at chosen slots: the address book's walk, the tool's slot.
@@ -63,6 +62,8 @@ class LockedBook {
     std::int32_t records() const { return records_; }
     // Every entry, slot 1 on, in the one read loop (see Book::read_entries).
     BookError read_entries(const EachEntry& each);
+    // The fingerprint of the whole book (BookHash), every record read.
+    BookError fingerprint(std::uint64_t& hash);
     // Whether the stream is no longer where the count left it (at the start).
     bool moved() const { return moved_; }
 
@@ -116,6 +117,25 @@ class Book {
 
     // Reads the data file and its backup side by side.
     BookError compare_backup(BackupComparison& found);
+
+    // ---- The history (book/history.h) ----
+    // Every sound record of the journal, oldest first, until each returns false; torn tells
+    // whether bytes that are no record follow the last (a change cut short, or damage).
+    BookError read_history(const std::function<bool(const HistoryRecord& record)>& each,
+                           bool& torn);
+    // The way to the book as it was before the newest change (an undo right after an undo goes
+    // one change further back), or as it was right after change number, on the book and the
+    // history as they are now. force: across a change made from outside, each removed record
+    // still checked.
+    BookError plan_undo(bool force, Way& way);
+    BookError plan_restore(std::uint64_t number, bool force, Way& way);
+    // The same, planned again and gone under the rewrite's lock: a change of its own, recorded,
+    // so that it can be undone. A way with a problem is refused (Kind::refused).
+    BookError undo(bool force, Way& way);
+    BookError restore(std::uint64_t number, bool force, Way& way);
+    // Empties the history: the journal holds only the mark that it was cleared, so that the
+    // changes' numbers go on.
+    BookError clear_history();
 
   private:
     Origin origin_;

@@ -28,6 +28,10 @@ struct Edit {
     }
 };
 
+// What a change is, for the history: one of its own, the undo of one, a restore of the book as
+// one left it, or (the history's alone) the mark where the history was cleared.
+enum class ChangeKind : std::uint8_t { change, undo, restore, cleared };
+
 // A change: its edits in slot order, none overlapping the next. Slot 0 is the placeholder: a
 // change to a book that has no whole record addresses slot 1 for its first entry, and the
 // placeholder is written before it. book_hash, when given, is the fingerprint (book_hash()) the
@@ -35,4 +39,6 @@ struct Edit {
 struct Change {
     std::vector<Edit> edits;
     std::optional<std::uint64_t> book_hash;
+    ChangeKind kind = ChangeKind::change;
+    std::uint64_t of = 0;  // an undo's change undone, a restore's change restored
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "book/history_file.h"
 #include "book/records.h"
 
 namespace {
@@ -42,8 +43,8 @@ bool same_records(const polozka* a, const polozka* b, std::size_t n) {
 
 class Rewrite {
   public:
-    Rewrite(platform::Files& files, polozka* passed_through)
-        : files_(files), passed_through_(passed_through) {}
+    Rewrite(platform::Files& files, const Origin& origin, polozka* passed_through)
+        : files_(files), origin_(origin), passed_through_(passed_through) {}
 
     BookError run(const Prepare* prepare, const Change* given);
 
@@ -57,10 +58,22 @@ class Rewrite {
     BookError pass_over(const Edit& edit, std::int32_t& at);
     void write_inserted(const Edit& edit);
     BookError holds_exactly(std::int32_t records);
-    BookError replace_data(std::int32_t written);
+    BookError replace_data(const Change& change, std::int32_t written);
+    BookError record(const Change& change, std::int32_t written);
+    void copied(const polozka* records, std::size_t n) {
+        before_.add(records, n);
+        after_.add(records, n);
+    }
 
     platform::Files& files_;
+    const Origin& origin_;
     polozka* passed_through_;
+    // For the history: the fingerprints of the book before and after, the records each edit
+    // removed, and the change's number.
+    BookHash before_;
+    BookHash after_;
+    std::vector<std::vector<polozka>> removed_;
+    std::uint64_t number_ = 0;
     std::unique_ptr<platform::File> backup_;
     std::unique_ptr<platform::File> data_;
     std::int32_t records_ = 0;
@@ -172,8 +185,9 @@ BookError Rewrite::copy_to(std::int32_t end, std::int32_t& at, std::int32_t& wri
         return {};
     }
     const bool to_the_end = end >= records_;
-    const std::int32_t copied =
-        book_records::copy(*data_, *backup_, to_the_end ? INT32_MAX : end - at, passed_through_);
+    const std::int32_t copied = book_records::copy(
+        *data_, *backup_, to_the_end ? INT32_MAX : end - at, passed_through_,
+        [this](const polozka* records, std::size_t n) { this->copied(records, n); });
     written += copied;
     reached_end_ = reached_end_ || to_the_end;
     if (copied != end - at) {
@@ -183,35 +197,41 @@ BookError Rewrite::copy_to(std::int32_t end, std::int32_t& at, std::int32_t& wri
     return {};
 }
 
-// The records an edit removes: passed over when they were checked under the lock, read through
-// otherwise.
+// The records an edit removes, kept for the history: passed over when they were checked under
+// the lock, read through otherwise.
 BookError Rewrite::pass_over(const Edit& edit, std::int32_t& at) {
+    std::vector<polozka>& removed = removed_.emplace_back();
     if (edit.removed == 0) {
         return {};
     }
     at += edit.removed;
     if (!edit.expected.empty()) {
+        removed = edit.expected;
+        before_.add(removed.data(), removed.size());
         return book_records::seek_slot(*data_, at);
     }
-    std::vector<polozka> removed(static_cast<std::size_t>(edit.removed));
+    removed.resize(static_cast<std::size_t>(edit.removed));
     const std::size_t got = data_->read(removed.data(), record_size, removed.size());
     if (got != removed.size()) {
         return data_->failed() ? BookError::of(data_->failure())
                                : BookError::about(Kind::copy_shrank, data_->name(),
                                                   static_cast<std::int64_t>(got), edit.removed);
     }
+    before_.add(removed.data(), removed.size());
     return {};
 }
 
 void Rewrite::write_inserted(const Edit& edit) {
     if (!edit.inserted.empty()) {
         backup_->write(edit.inserted.data(), record_size, edit.inserted.size());
+        after_.add(edit.inserted.data(), edit.inserted.size());
     }
     polozka made{};
     for (std::int32_t i = 0; i < edit.made_count; ++i) {
         made = polozka{};
         edit.made(i, made);
         backup_->write(&made, record_size, 1);
+        after_.add(&made, 1);
     }
 }
 
@@ -222,6 +242,7 @@ BookError Rewrite::write(const Change& change, std::int32_t& written) {
     if (placeholder) {
         static const polozka zero{};
         backup_->write(&zero, record_size, 1);  // a new book: the placeholder slot 0
+        after_.add(&zero, 1);
         written = 1;
     } else if (records_ > 0 && !data_at_start_) {
         if (BookError e = book_records::seek_slot(*data_, 0); !e.ok()) {
@@ -234,9 +255,9 @@ BookError Rewrite::write(const Change& change, std::int32_t& written) {
             if (BookError e = copy_to(edit.slot - offset, at, written); !e.ok()) {
                 return e;
             }
-            if (BookError e = pass_over(edit, at); !e.ok()) {
-                return e;
-            }
+        }
+        if (BookError e = pass_over(edit, at); !e.ok()) {
+            return e;
         }
         write_inserted(edit);
         written += edit.inserted_count();
@@ -261,8 +282,60 @@ BookError Rewrite::holds_exactly(std::int32_t records) {
     return {};
 }
 
-// The backup copied to a file beside the data file, which replaces it in one step.
-BookError Rewrite::replace_data(std::int32_t written) {
+// The change in the history, synced before the data file is replaced: its edits as the book
+// before it had them, with the records each removed and inserted. A change to a book without a
+// whole record inserts the placeholder with its entries at slot 0.
+BookError Rewrite::record(const Change& change, std::int32_t written) {
+    HistoryRecord head;
+    head.time = files_.now();
+    head.origin = origin_.what;
+    head.kind = change.kind;
+    head.of = change.of;
+    head.before = before_.value();
+    head.after = after_.value();
+    head.slots_before = records_;
+    head.slots_after = written;
+    std::vector<history_format::EditSource> edits;
+    const auto inserted_of = [](const Edit& e) {
+        return [&e](std::int32_t i, polozka& pol) {
+            if (static_cast<std::size_t>(i) < e.inserted.size()) {
+                pol = e.inserted[static_cast<std::size_t>(i)];
+            } else {
+                e.made(i - static_cast<std::int32_t>(e.inserted.size()), pol);
+            }
+        };
+    };
+    if (implicit_placeholder(change, records_)) {
+        std::int32_t count = 1;
+        for (const Edit& e : change.edits) {
+            count += e.inserted_count();
+        }
+        edits.push_back({0, nullptr, 0, count, [&](std::int32_t i, polozka& pol) {
+                             pol = polozka{};  // i 0: the placeholder
+                             for (const Edit& e : change.edits) {
+                                 if (i >= 1 && i <= e.inserted_count()) {
+                                     inserted_of(e)(i - 1, pol);
+                                     return;
+                                 }
+                                 i -= i >= 1 ? e.inserted_count() : 0;
+                             }
+                         }});
+    } else {
+        for (std::size_t i = 0; i < change.edits.size(); ++i) {
+            const Edit& e = change.edits[i];
+            edits.push_back({e.slot, removed_[i].data(),
+                             static_cast<std::int32_t>(removed_[i].size()), e.inserted_count(),
+                             inserted_of(e)});
+        }
+    }
+    BookError e = append_history(files_, head, edits);
+    number_ = head.number;
+    return e;
+}
+
+// The backup copied to a file beside the data file, which replaces it in one step, once the
+// history has the change.
+BookError Rewrite::replace_data(const Change& change, std::int32_t written) {
     std::unique_ptr<platform::File> temporary;
     if (BookError e = BookError::of(files_.begin_replacement(data_file_name, temporary)); !e.ok()) {
         return e;
@@ -279,6 +352,13 @@ BookError Rewrite::replace_data(std::int32_t written) {
     }
     if (copied != written) {
         return BookError::about(Kind::temporary_short, temporary->name(), copied, written);
+    }
+    // Written out first, so that a full disk is told on the file it fills; then the history.
+    if (BookError e = BookError::of(temporary->flush()); !e.ok()) {
+        return e;
+    }
+    if (BookError e = record(change, written); !e.ok()) {
+        return e;
     }
     return BookError::of(temporary->commit());
 }
@@ -329,17 +409,22 @@ BookError Rewrite::run(const Prepare* prepare, const Change* given) {
         // one that this process holds.
         data_.reset();
         if (e.ok()) {
-            e = replace_data(written);
+            e = replace_data(change, written);
         }
         restore.armed = !e.ok();
+    }
+    // Now and then the history is pruned to its bounds; that it could not be is no failure of
+    // the change, and the next prune tries again.
+    if (e.ok() && number_ % kept_changes == 0) {
+        prune_history(files_, files_.now());
     }
     return e;
 }
 
 }  // namespace
 
-BookError rewrite_book(platform::Files& files, const Origin&, const Prepare* prepare,
+BookError rewrite_book(platform::Files& files, const Origin& origin, const Prepare* prepare,
                        const Change* given, polozka* passed_through) {
-    Rewrite rewrite(files, passed_through);
+    Rewrite rewrite(files, origin, passed_through);
     return rewrite.run(prepare, given);
 }

@@ -73,6 +73,14 @@ class StreamFile : public File {
         return failure_ ? *failure_ : file_failure(FileStep::write, name());
     }
 
+    FileResult flush() override {
+        errno = 0;
+        if (std::fflush(stream_) != 0 || std::ferror(stream_)) {
+            return file_failure(FileStep::write, name());
+        }
+        return file_ok();
+    }
+
     FileResult sync() override { return sync_stream(stream_, name()); }
 
     FileResult cut(std::int64_t length) override { return cut_stream(stream_, length, name()); }

@@ -31,6 +31,8 @@ class File {
     // True when a read or a write failed; failure() tells which and why.
     virtual bool failed() const = 0;
     virtual FileResult failure() const = 0;
+    // What was written, handed to the system (not yet on the disk).
+    virtual FileResult flush() = 0;
     // What was written, flushed and on the disk.
     virtual FileResult sync() = 0;
     // Cuts the file to length bytes: the lock file and a file open for update.

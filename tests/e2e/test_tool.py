@@ -328,6 +328,7 @@ class UntrustedInput(ToolTest):
         self.assertIn("neznámé sloupce vynechány: Poznámka".encode(), err)
         self.assertIn("konce řádků a tabulátory nahrazeny mezerami".encode(), err)
         os.remove(self.bak)
+        os.remove(os.path.join(self.dir, "adresar.history"))
         self.book(CZECH[:2])
         cases = [
             ("a missing column", header + "a,b,c\r\n", ":2: řádek má 3 polí, záhlaví 10"),

@@ -55,11 +55,12 @@ class Folders:
 
     def contents(self):
         """Every file of both folders with its bytes, the states' card facts left out; the
-        sync's lock file, which holds nothing, aside."""
+        sync's lock file, which holds nothing, aside, and the history, which holds the time of
+        each run (it is checked on its own)."""
         out = {}
         for folder in (self.book, self.cards):
             for name in sorted(os.listdir(folder)):
-                if name == "adresar.sync-lock":
+                if name in ("adresar.sync-lock", "adresar.history"):
                     continue
                 data = read(os.path.join(folder, name))
                 if name.startswith("adresar.sync-"):

@@ -81,6 +81,10 @@ class MemoryFile : public platform::File {
         return failure_ ? *failure_ : MemoryFiles::failure(FileStep::write, name_);
     }
 
+    FileResult flush() override {
+        return failure_ ? *failure_ : platform::file_ok();  // every write is in place already
+    }
+
     FileResult sync() override {
         if (failure_) {
             return *failure_;  // a stream's error flag makes its flush fail

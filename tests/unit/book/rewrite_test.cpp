@@ -152,7 +152,10 @@ TEST_F(Rewrite, each_operation_gives_its_new_content_and_the_backup_the_same) {
         EXPECT_TRUE(files.content(backup_file_name) == bytes_of(op.after));
         // The backup is never more open than the data file.
         EXPECT_EQ(files.mode(backup_file_name), op.before.empty() ? 0600u : 0640u);
-        EXPECT_EQ(files.names().size(), 2u);
+        // Beside the two, the history, as private as the book.
+        EXPECT_EQ(files.names(),
+                  (std::vector<std::string>{backup_file_name, data_file_name, history_file_name}));
+        EXPECT_EQ(files.mode(history_file_name), op.before.empty() ? 0600u : 0640u);
     }
 }
 
