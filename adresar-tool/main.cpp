@@ -123,6 +123,12 @@ int run(Command command, const Request& r) {
             return run_add_email(r.dry_run);
         case Command::sync:
             return sync_command(r);
+        case Command::history:
+            return run_history(HistoryRequest{r.change, r.clear});
+        case Command::undo:
+            return run_undo(WayBackRequest{"", r.force, r.dry_run});
+        case Command::restore:
+            return run_restore(WayBackRequest{r.change, r.force, r.dry_run});
         case Command::check:
             break;
     }

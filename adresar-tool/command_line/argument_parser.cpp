@@ -165,6 +165,15 @@ void store(Request& request, Slot slot, std::size_t field, const char* value) {
         case Slot::sync_folder:
             request.sync_folder = value;
             break;
+        case Slot::change:
+            request.change = value;
+            break;
+        case Slot::clear:
+            request.clear = true;
+            break;
+        case Slot::force:
+            request.force = true;
+            break;
     }
 }
 
@@ -213,7 +222,7 @@ class Reading {
                                                    : std::size_t{1};
         if (arguments_.size() > room) {
             found("nečekaný argument: " + joined(room));
-        } else if (wanted != nullptr && arguments_.empty()) {
+        } else if (wanted != nullptr && !wanted->optional && arguments_.empty()) {
             found(std::string("chybí argument ") + wanted->name);
         }
         for (std::size_t i = 0; i < arguments_.size() && i < room; ++i) {

@@ -20,7 +20,10 @@ enum class Command {
     del,
     add_email,
     sync,
-    check
+    check,
+    history,
+    undo,
+    restore
 };
 
 // The options as given, in the system's bytes (platform::argument_utf8 makes text of them).
@@ -40,6 +43,9 @@ struct Request {
     std::array<bool, field_count> given{};  // add: the fields given, even as empty texts
     std::string prefer;
     std::string sync_folder;
+    std::string change;  // history, restore: a change's number as given
+    bool clear = false;
+    bool force = false;
 };
 
 struct CommandLine {

@@ -12,6 +12,9 @@ constexpr OptionSpec dry_run{"dry-run", nullptr, "Jen vypíše, co by se stalo; 
 constexpr ArgumentSpec words{"WORD", "Hledaná slova", Slot::words, true};
 constexpr ArgumentSpec files{"FILE", "Soubory, složky vdir, - je vstup", Slot::files, true};
 constexpr ArgumentSpec slot{"SLOT", "Číslo položky, jak je ukazuje list", Slot::slot, false};
+constexpr ArgumentSpec change{"N", "Číslo změny, jak je ukazuje history", Slot::change, false};
+constexpr ArgumentSpec shown_change{"N", "Změna, kterou ukáže pole po poli (jinak všechny)",
+                                    Slot::change, false, true};
 constexpr ArgumentSpec folder{"FOLDER", "Složka karet; chybí-li, vytvoří se", Slot::sync_folder,
                               false};
 
@@ -52,6 +55,16 @@ constexpr OptionSpec sync_options[] = {
     dry_run,
 };
 
+constexpr OptionSpec history_options[] = {
+    {"clear", nullptr, "Smaže historii (čísla změn pokračují)", Slot::clear},
+};
+
+constexpr OptionSpec way_back_options[] = {
+    {"force", nullptr, "I přes změnu adresáře mimo historii (mazané položky se ověří)",
+     Slot::force},
+    dry_run,
+};
+
 constexpr CommandSpec commands[] = {
     {Command::list, "list", "Řádek na položku, pole oddělená tabulátory", nullptr, {}},
     {Command::find, "find", "Položky se všemi slovy; na diakritice nezáleží", &words, {}},
@@ -67,6 +80,11 @@ constexpr CommandSpec commands[] = {
      nullptr, dry_run_only},
     {Command::sync, "sync", "Sladí adresář se složkou karet vCard (vdir)", &folder, sync_options},
     {Command::check, "check", "Zkontroluje datové soubory; nic nemění", nullptr, {}},
+    {Command::history, "history", "Změny adresáře, nejnovější první", &shown_change,
+     history_options},
+    {Command::undo, "undo", "Vrátí adresář před poslední změnu (znovu: o další zpět)", nullptr,
+     way_back_options},
+    {Command::restore, "restore", "Vrátí adresář, jak byl po změně N", &change, way_back_options},
 };
 
 constexpr bool in_order_of_command() {

@@ -22,7 +22,10 @@ enum class Slot {
     sets,
     field,
     prefer,
-    sync_folder
+    sync_folder,
+    change,
+    clear,
+    force
 };
 
 struct OptionSpec {
@@ -35,12 +38,13 @@ struct OptionSpec {
     const char* excludes = nullptr;  // an option that cannot be given with this one
 };
 
-// A command's argument that is no option: one, or one or more.
+// A command's argument that is no option: one, or one or more; or none or one when optional.
 struct ArgumentSpec {
     const char* name;  // "WORD"
     const char* help;
     Slot slot;
     bool many;
+    bool optional = false;
 };
 
 struct CommandSpec {

@@ -132,11 +132,12 @@ std::string command_help(Command command) {
     help += c.name;
     help += " [VOLBY]";
     if (c.argument != nullptr) {
-        help += ' ';
+        help += c.argument->optional ? " [" : " ";
         help += c.argument->name;
         if (c.argument->many) {
             help += "...";
         }
+        help += c.argument->optional ? "]" : "";
     }
     help += "\n\n";
     if (c.argument != nullptr) {

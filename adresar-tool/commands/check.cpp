@@ -98,6 +98,48 @@ void check_modes(Check& check, const char* name, const platform::FileFacts& fact
     }
 }
 
+// The history beside the book: whole, and describing the book as it is.
+void check_history(Check& check) {
+    Book book;
+    bool torn = false;
+    std::vector<HistoryLink> links;
+    if (told(book.read_history(
+            [&](const HistoryRecord& r) {
+                links.push_back({r.number, r.before, r.after});
+                return true;
+            },
+            torn))) {
+        check.failed = true;
+        return;
+    }
+    const std::string name = history_file_name;
+    if (torn) {
+        check.found(name + ": končí neúplným záznamem (přerušená změna); příští změna ho odřízne");
+    }
+    std::uint64_t hash = 0;
+    if (links.empty() ||
+        told(book.read_records([](std::int32_t, const polozka&) { return true; }, hash))) {
+        check.failed = check.failed || !links.empty();
+        return;
+    }
+    const std::vector<ChangeState> states = judge(links, hash);
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const std::string change = "změna " + std::to_string(links[i].number);
+        if (states[i] == ChangeState::not_done) {
+            check.found(name + ": " + change +
+                        " nebyla dokončena (přerušená změna); adresář zůstal, jak byl");
+        } else if (states[i] == ChangeState::unknown && i + 1 < links.size()) {
+            check.found(name + ": po " + change +
+                        " byl adresář změněn jinak než adresářem a nástrojem; undo přes to jen "
+                        "s --force");
+        } else if (states[i] == ChangeState::unknown) {
+            check.found(name + ": " + data_file_name + " není, jak ho nechala poslední " + change +
+                        " (změněn jinak než adresářem a nástrojem, např. nakopírován); "
+                        "historie pokračuje od něj, undo přes to jen s --force");
+        }
+    }
+}
+
 // The states of the syncs beside the book: each readable, of a folder that is there, and as
 // private as the book; no temporary file of one left.
 void check_sync_states(Check& check, const platform::FileFacts& dat) {
@@ -179,6 +221,16 @@ int run_check() {
         check_modes(check, backup_file_name, bak);
         if (dat.exists && dat.has_modes && (bak.mode & ~dat.mode) != 0) {
             check.found(std::string(backup_file_name) + ": práva " + octal(bak.mode) +
+                        " jsou širší než u " + data_file_name + " (" + octal(dat.mode) +
+                        "); příští změna je srovná");
+        }
+    }
+    platform::FileFacts history;
+    if (platform::file_facts(history_file_name, history).ok && history.exists) {
+        check_history(check);
+        check_modes(check, history_file_name, history);
+        if (dat.exists && dat.has_modes && (history.mode & ~dat.mode) != 0) {
+            check.found(std::string(history_file_name) + ": práva " + octal(history.mode) +
                         " jsou širší než u " + data_file_name + " (" + octal(dat.mode) +
                         "); příští změna je srovná");
         }

@@ -388,7 +388,8 @@ class Failures(ToolTest):
             "add": [f"{name} TEXT" for name in fields] + ["--dry-run"],
             "edit": ["SLOT", "--set POLE=TEXT", "--dry-run"], "delete": ["SLOT", "--dry-run"],
             "add-email": ["--dry-run"], "sync": ["FOLDER", "--prefer book|folder", "--dry-run"],
-            "check": []}
+            "check": [], "history": ["N", "--clear"], "undo": ["--force", "--dry-run"],
+            "restore": ["N", "--force", "--dry-run"]}
         for args in (["--help"], ["-C", "find", "--help"]):
             with self.subTest(args=args):
                 code, out, err = self.tool(*args)
