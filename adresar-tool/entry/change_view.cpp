@@ -98,11 +98,18 @@ std::string summary_of(const std::vector<HistoryEdit>& edits) {
             names.push_back(described(contact_of(e.after != nullptr ? *e.after : *e.before)));
         }
     }
-    std::string text = "+" + std::to_string(added) + " −" + std::to_string(removed) + " ~" +
-                       std::to_string(changed);
+    // Appended piece by piece: GCC 12 at -O3 takes a chain of + on a temporary for an
+    // overlapping copy (-Werror=restrict).
+    std::string text = "+";
+    text += std::to_string(added);
+    text += " −";
+    text += std::to_string(removed);
+    text += " ~";
+    text += std::to_string(changed);
     const long all = added + removed + changed;
     for (std::size_t i = 0; i < names.size() && i < 3; ++i) {
-        text += (i == 0 ? "  " : ", ") + names[i];
+        text += i == 0 ? "  " : ", ";
+        text += names[i];
     }
     if (all > 3) {
         text += " a " + std::to_string(all - 3) + " dalších";
