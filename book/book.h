@@ -120,7 +120,8 @@ class Book {
 
     // ---- The history (book/history.h) ----
     // Every sound record of the journal, oldest first, until each returns false; torn tells
-    // whether bytes that are no record follow the last (a change cut short, or damage).
+    // whether bytes that are no record were found (a change cut short, or damage: the records
+    // after it are read all the same).
     BookError read_history(const std::function<bool(const HistoryRecord& record)>& each,
                            bool& torn);
     // The way to the book as it was before the newest change (an undo right after an undo goes

@@ -28,18 +28,7 @@ BookError Book::read_history(const std::function<bool(const HistoryRecord& recor
     if (!f) {
         return {};
     }
-    HistoryReader reader(*f);
-    HistoryRecord record;
-    for (bool got = true; got;) {
-        if (BookError e = reader.next(record, got); !e.ok()) {
-            return e;
-        }
-        if (got && !each(record)) {
-            return {};
-        }
-    }
-    torn = reader.torn();
-    return {};
+    return each_record(*f, each, torn);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "book/history_file.h"
 
+#include <algorithm>
 #include <string>
 
 #include "book/book.h"
@@ -56,6 +57,79 @@ BookError HistoryReader::next(HistoryRecord& record, bool& got) {
     at_ += length;
     sound_end_ = at_;
     got = true;
+    return {};
+}
+
+namespace {
+
+// The sound records after start, found from the file's end (size) back: oldest first.
+BookError records_from_the_end(platform::File& file, std::int64_t start, std::int64_t size,
+                               std::vector<HistoryRecord>& found, std::int64_t& first) {
+    const auto trailer = static_cast<std::int64_t>(history_format::trailer_size);
+    first = size;
+    std::string bytes;
+    BookError error;
+    while (first - start >= trailer) {
+        if (BookError e = BookError::of(file.seek(first - trailer)); !e.ok()) {
+            return e;
+        }
+        if (!read_bytes(file, history_format::trailer_size, bytes, error)) {
+            return error;
+        }
+        const std::uint32_t length = history_format::length_in_trailer(bytes);
+        HistoryRecord r;
+        if (length == 0 || length > first - start) {
+            break;
+        }
+        if (BookError e = BookError::of(file.seek(first - length)); !e.ok()) {
+            return e;
+        }
+        if (!read_bytes(file, length, bytes, error)) {
+            return error;
+        }
+        if (!history_format::decode(bytes, r)) {
+            break;
+        }
+        found.push_back(std::move(r));
+        first -= length;
+    }
+    std::reverse(found.begin(), found.end());
+    return error;
+}
+
+}  // namespace
+
+BookError each_record(platform::File& file, const std::function<bool(const HistoryRecord&)>& each,
+                      bool& damaged) {
+    damaged = false;
+    HistoryReader reader(file);
+    HistoryRecord record;
+    for (bool got = true; got;) {
+        if (BookError e = reader.next(record, got); !e.ok()) {
+            return e;
+        }
+        if (got && !each(record)) {
+            return {};
+        }
+    }
+    if (!reader.torn()) {
+        return {};
+    }
+    damaged = true;
+    std::int64_t size = 0;
+    if (BookError e = BookError::of(file.size(size)); !e.ok()) {
+        return e;
+    }
+    std::vector<HistoryRecord> after;
+    std::int64_t first = size;
+    if (BookError e = records_from_the_end(file, reader.sound_end(), size, after, first); !e.ok()) {
+        return e;
+    }
+    for (const HistoryRecord& r : after) {
+        if (!each(r)) {
+            break;
+        }
+    }
     return {};
 }
 
@@ -203,15 +277,19 @@ void prune_history(platform::Files& files, std::int64_t now) {
     if (!files.begin_replacement(history_file_name, pruned).ok) {
         return;
     }
-    HistoryReader reader(*f);
-    for (bool got = true; got;) {
-        if (!reader.next(r, got).ok()) {
-            return;
-        }
-        if (got && kept(r, newest, now)) {
-            const std::string bytes = history_format::encode(r);
-            pruned->write(bytes.data(), 1, bytes.size());
-        }
+    bool damaged = false;
+    if (!each_record(
+             *f,
+             [&](const HistoryRecord& record) {
+                 if (kept(record, newest, now)) {
+                     const std::string bytes = history_format::encode(record);
+                     pruned->write(bytes.data(), 1, bytes.size());
+                 }
+                 return true;
+             },
+             damaged)
+             .ok()) {
+        return;
     }
     f.reset();  // Windows replaces no file that is open
     if (!pruned->failed()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,13 @@ class HistoryReader {
     bool torn_ = false;
     std::int64_t size_ = -1;
 };
+
+// Every sound record of an open journal in file order, until each returns false. Past bytes that
+// are no record (damage, or a tail a crash cut short), the records after them are found from the
+// file's end, each trailer leading to the record before it, so that damage in the middle costs
+// only what it hit. damaged tells whether such bytes were found.
+BookError each_record(platform::File& file, const std::function<bool(const HistoryRecord&)>& each,
+                      bool& damaged);
 
 // The newest sound record of an open journal and where it ends: read from the file's end, and
 // when that is no sound record (a tail cut short), by reading every record from the start.

@@ -299,6 +299,32 @@ TEST_F(HistoryTest, a_tail_cut_short_is_passed_over_and_cut_at_the_next_change) 
     EXPECT_EQ(history_of(files).records.size(), 3u);
 }
 
+TEST_F(HistoryTest, a_record_damaged_in_the_middle_costs_only_itself) {
+    files.put(data_file_name, bytes_of(book_of(2)));
+    ASSERT_TRUE(book.append(entry(3)).ok());
+    const std::size_t first = files.content(history_file_name).size();
+    ASSERT_TRUE(book.append(entry(4)).ok());
+    ASSERT_TRUE(book.append(entry(5)).ok());
+    std::string journal = files.content(history_file_name);
+    journal[first + 100] ^= 1;  // a bit of the second record flipped
+    files.put(history_file_name, journal);
+    History h = history_of(files);
+    EXPECT_TRUE(h.torn);
+    ASSERT_EQ(h.records.size(), 2u);
+    EXPECT_EQ(h.records[0].number, 1u);
+    EXPECT_EQ(h.records[1].number, 3u);
+    EXPECT_EQ(h.states[0], ChangeState::unknown);  // what came between is not known
+    // The changes after it go on and are undone; across it only with force.
+    ASSERT_TRUE(book.append(entry(6)).ok());
+    EXPECT_EQ(history_of(files).records.back().number, 4u);
+    Way way;
+    ASSERT_TRUE(book.undo(false, way).ok());
+    ASSERT_TRUE(book.undo(false, way).ok());
+    EXPECT_TRUE(now() == bytes_of(book_of(4)));
+    EXPECT_EQ(book.undo(false, way).kind, BookError::Kind::refused);
+    EXPECT_EQ(way.problem, WayProblem::gap);
+}
+
 TEST_F(HistoryTest, a_change_announced_and_never_made_is_told_and_skipped_by_undo) {
     files.put(data_file_name, bytes_of(book_of(2)));
     ASSERT_TRUE(book.append(entry(3)).ok());
