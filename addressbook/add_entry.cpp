@@ -1,9 +1,10 @@
 #include <cstdio>
 
+#include "addressbook/book_messages.h"
 #include "addressbook/menu.h"
+#include "addressbook/show.h"
 #include "addressbook/word_input.h"
-#include "book/changes.h"
-#include "book/data_file.h"
+#include "book/book.h"
 #include "helpers/helpers.h"
 #include "platform/console.h"
 
@@ -44,11 +45,11 @@ bool answer_is_yes() {
 
 void add_entry() {
     if (!read_fields()) {
-        show_message(true, "Vstup skoncil, polozka nebyla ulozena");
+        print_message(true, "Vstup skoncil, polozka nebyla ulozena");
         return;
     }
     platform::console_print("%s", save_question);
     if (answer_is_yes()) {
-        append_entry(true, cur_pol);
+        say_book_error(true, Book(Origin{"adresar"}).append(cur_pol), "");
     }
 }

@@ -3,6 +3,7 @@
 #include "helpers/helpers.h"
 #include "platform/console.h"
 
+polozka cur_pol{};
 std::int8_t choice = 0;
 std::int16_t choice_code = 0;
 std::int8_t last_key = 0;

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "book/data_file.h"
+#include "addressbook/menu.h"
 #include "platform/console.h"
 
 void show_entry() {
@@ -24,7 +24,7 @@ void show_entry() {
     }
 }
 
-void show_message(bool mid_line, const char* format, ...) {
+void print_message(bool mid_line, const char* format, ...) {
     char text[1024];
     va_list args;
     va_start(args, format);

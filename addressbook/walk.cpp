@@ -1,8 +1,8 @@
 #include "addressbook/walk.h"
 
+#include "addressbook/book_messages.h"
 #include "addressbook/menu.h"
 #include "addressbook/show.h"
-#include "book/data_file.h"
 #include "helpers/helpers.h"
 #include "platform/console.h"
 
@@ -15,25 +15,30 @@ constexpr std::uint8_t key_down = 80;  // also the letter P
 
 }  // namespace
 
-bool open_walk(named_file& f, std::int16_t& last) {
-    if (!open_data_file(false, f) || f.stream == nullptr) {
+bool open_walk(SlotReader& book, std::int16_t& last) {
+    if (const BookError e = book.open(); !e.ok()) {
+        say_book_error(false, e, "");
         return false;
     }
-    // A file that cannot be measured is not an empty book: it is reported, not walked.
+    if (!book.exists()) {
+        return false;
+    }
+    // A file that cannot be measured is not an empty book: it is said, not walked.
     std::int32_t records = 0;
-    if (!count_records(false, f, records)) {
-        std::fclose(f.stream);
-        f.stream = nullptr;
+    if (const BookError e = book.count(records); !e.ok()) {
+        say_book_error(false, e, "");
+        book.close();
         return false;
     }
     last = static_cast<std::int16_t>((records > max_slots ? max_slots : records) - 1);
     return true;
 }
 
-WalkEnd walk_entries(named_file& f, std::int16_t last, bool enter_ends, std::int16_t& position) {
+WalkEnd walk_entries(SlotReader& book, std::int16_t last, bool enter_ends, std::int16_t& position) {
     position = 1;
     for (;;) {
-        if (!read_slot(f, position, cur_pol)) {
+        if (const BookError e = book.read(position, cur_pol); !e.ok()) {
+            say_book_error(false, e, "");
             return WalkEnd::failed;
         }
         show_entry();

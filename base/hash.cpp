@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 namespace {
 
 // Eight bytes as a number, the first byte lowest, whatever the machine's byte order.
@@ -49,4 +52,22 @@ std::uint64_t texts_hash(std::span<const std::string_view> texts) {
     }
     h ^= h >> 29;
     return h;
+}
+
+struct StreamHash::State {
+    XXH3_state_t xxh;
+};
+
+StreamHash::StreamHash() : state_(std::make_unique<State>()) {
+    XXH3_64bits_reset(&state_->xxh);
+}
+
+StreamHash::~StreamHash() = default;
+
+void StreamHash::add(const void* bytes, std::size_t size) {
+    XXH3_64bits_update(&state_->xxh, bytes, size);
+}
+
+std::uint64_t StreamHash::value() const {
+    return XXH3_64bits_digest(&state_->xxh);
 }

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,17 +18,7 @@
 #include <vector>
 
 #include "base/polozka.h"
-#include "book/changes.h"
-#include "book/data_file.h"
-
-// The book layer's messages: a failed rewrite is the benchmark's failure, said on standard error.
-void show_message(bool, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::fputc('\n', stderr);
-}
+#include "book/book.h"
 
 namespace {
 
@@ -114,9 +103,10 @@ std::int32_t slots_on_disk() {
 // The add appends entry `n`; the delete takes the last slot away again, passing its bytes as the
 // entry that was shown.
 void add(std::int32_t n) {
-    cur_pol = numbered(n);
-    if (!append_entry(true, cur_pol)) {
-        std::fprintf(stderr, "rewrite_bench: the add failed\n");
+    const BookError e = Book(Origin{"rewrite_bench"}).append(numbered(n));
+    if (!e.ok()) {
+        std::fprintf(stderr, "rewrite_bench: the add failed: %s %s\n", e.path.c_str(),
+                     e.file.reason.c_str());
         std::exit(1);
     }
 }
@@ -131,8 +121,10 @@ void remove_last() {
         fail("read the last slot");
     }
     std::fclose(f);
-    if (!delete_slot(false, last, shown)) {
-        std::fprintf(stderr, "rewrite_bench: the delete failed\n");
+    const BookError e = Book(Origin{"rewrite_bench"}).remove(last, shown);
+    if (!e.ok()) {
+        std::fprintf(stderr, "rewrite_bench: the delete failed: %s %s\n", e.path.c_str(),
+                     e.file.reason.c_str());
         std::exit(1);
     }
 }

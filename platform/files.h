@@ -98,6 +98,18 @@ FileResult sync_stream(std::FILE* stream, const char* name);
 // Opens name for binary reading. A missing file is no failure: the stream is then null.
 FileResult open_for_reading(const char* name, std::FILE*& stream);
 
+// Opens name for binary reading and writing without emptying it, created (readable and writable
+// by its owner alone) when missing: a file that grows by appends, changed only under the
+// rewrite's lock.
+FileResult open_for_update(const char* name, std::FILE*& stream);
+
+// Cuts the file of stream (flushed first) to length bytes.
+FileResult cut_stream(std::FILE* stream, std::int64_t length, const char* name);
+
+// Gives the file of stream the permission bits of the file model, or those of a new file when
+// model does not exist (on Windows, where a folder's rules apply, nothing).
+FileResult take_mode_of(std::FILE* stream, const char* name, const char* model);
+
 // The permission bits of a file that does not exist yet: readable and writable by its owner alone,
 // for an address book holds personal data.
 inline constexpr unsigned new_file_mode = 0600;

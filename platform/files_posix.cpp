@@ -163,12 +163,7 @@ FileResult LockedFile::open(const char* name) {
 }
 
 FileResult LockedFile::take_mode_of(const char* model) {
-    mode_t mode = new_file_mode;
-    FileResult looked = mode_of(model, mode);
-    if (!looked.ok) {
-        return looked;
-    }
-    return set_mode(fileno(stream_), mode, name_);
+    return platform::take_mode_of(stream_, name_, model);
 }
 
 FileResult LockedFile::truncate() {
@@ -259,6 +254,38 @@ FileResult sync_stream(std::FILE* stream, const char* name) {
     }
     if (fsync(fileno(stream)) != 0) {
         return file_failure(FileStep::sync, name);
+    }
+    return file_ok();
+}
+
+FileResult take_mode_of(std::FILE* stream, const char* name, const char* model) {
+    mode_t mode = new_file_mode;
+    FileResult looked = mode_of(model, mode);
+    if (!looked.ok) {
+        return looked;
+    }
+    return set_mode(fileno(stream), mode, name);
+}
+
+FileResult open_for_update(const char* name, std::FILE*& stream) {
+    stream = nullptr;
+    const int fd = ::open(name, O_RDWR | O_CREAT | O_CLOEXEC, new_file_mode);
+    if (fd < 0) {
+        return file_failure(FileStep::open, name);
+    }
+    stream = fdopen(fd, "r+b");
+    if (stream == nullptr) {
+        FileResult r = file_failure(FileStep::open, name);
+        close(fd);
+        return r;
+    }
+    return file_ok();
+}
+
+FileResult cut_stream(std::FILE* stream, std::int64_t length, const char* name) {
+    errno = 0;
+    if (std::fflush(stream) != 0 || ftruncate(fileno(stream), static_cast<off_t>(length)) != 0) {
+        return file_failure(FileStep::write, name);
     }
     return file_ok();
 }

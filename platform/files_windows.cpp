@@ -278,6 +278,33 @@ FileResult sync_stream(std::FILE* stream, const char* name) {
     return file_ok();
 }
 
+FileResult take_mode_of(std::FILE*, const char*, const char*) {
+    return file_ok();
+}
+
+FileResult open_for_update(const char* name, std::FILE*& stream) {
+    stream = nullptr;
+    HANDLE h = CreateFileW(wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return windows_failure(FileStep::open, name, GetLastError());
+    }
+    stream = stream_on(h, _O_RDWR, "r+b");
+    if (stream == nullptr) {
+        return file_failure(FileStep::open, name);
+    }
+    return file_ok();
+}
+
+FileResult cut_stream(std::FILE* stream, std::int64_t length, const char* name) {
+    errno = 0;
+    if (std::fflush(stream) != 0 || _chsize_s(_fileno(stream), length) != 0) {
+        return file_failure(FileStep::write, name);
+    }
+    return file_ok();
+}
+
 FileResult open_for_reading(const char* name, std::FILE*& stream) {
     stream = nullptr;
     // Shared for writing and deleting, so that a walk in one window never stops a save in

@@ -170,7 +170,7 @@ class Reading {
                                                                    : std::size_t{1};
         if (arguments_.size() > room) {
             found("nečekaný argument: " + joined(room));
-        } else if (wanted != nullptr && arguments_.empty()) {
+        } else if (wanted != nullptr && !wanted->optional && arguments_.empty()) {
             found(std::string("chybí argument ") + wanted->name);
         }
         for (std::size_t i = 0; i < arguments_.size() && i < room; ++i) {

@@ -146,6 +146,21 @@ constexpr const char* sync_exit_status =
     "vyprázdnil jednu stranu, nic nezmění; viz --force-delete).\n"
     "Podrobně: man adresar-tool\n";
 
+constexpr ArgumentSpec restored_change{"ZMĚNA", "Číslo změny, jak je ukazuje history",
+                                       to<&WayBackRequest::change>};
+constexpr ArgumentSpec shown_change{"ZMĚNA", "Změna, kterou ukáže pole po poli (jinak všechny)",
+                                    to<&HistoryRequest::change>, true};
+
+constexpr OptionSpec history_options[] = {
+    {"clear", nullptr, "Smaže historii (čísla změn pokračují)", to<&HistoryRequest::clear>},
+};
+
+constexpr OptionSpec way_back_options[] = {
+    {"force", nullptr, "I přes změnu adresáře mimo historii (mazané položky se ověří)",
+     to<&WayBackRequest::force>},
+    dry_run<WayBackRequest>,
+};
+
 constexpr CommandSpec commands[] = {
     {"list", "Řádek na položku, pole oddělená tabulátory", nullptr, {}, runs<run_list>},
     {"find", "Položky se všemi slovy; na diakritice nezáleží", &find_words, {}, runs<run_find>},
@@ -163,6 +178,12 @@ constexpr CommandSpec commands[] = {
     {"sync", "Sladí adresář se složkou karet vCard (vdir)", &folder, sync_options, runs<run_sync>,
      sync_exit_status},
     {"check", "Zkontroluje datové soubory; nic nemění", nullptr, {}, runs<run_check>},
+    {"history", "Změny adresáře, nejnovější první", &shown_change, history_options,
+     runs<run_history>},
+    {"undo", "Vrátí adresář před poslední změnu (znovu: o další zpět)", nullptr, way_back_options,
+     runs<run_undo>},
+    {"restore", "Vrátí adresář, jak byl po změně ZMĚNA", &restored_change, way_back_options,
+     runs<run_restore>},
 };
 
 // ---- The checks of the table, when it is compiled -------------------------------------------

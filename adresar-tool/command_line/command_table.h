@@ -59,11 +59,13 @@ struct OptionSpec {
     HelpOf help_of = nullptr;          // a help made when shown, in place of help
 };
 
-// A command's argument that is no option: one, or (to a list) one or more.
+// A command's argument that is no option: one, or (to a list) one or more; none or one when
+// optional.
 struct ArgumentSpec {
     const char* name;  // "SLOVO"
     const char* help;
     Binding to;
+    bool optional = false;
 };
 
 // How a command is run: its request made empty, then run once the command line is read.

@@ -132,11 +132,12 @@ std::string command_help(const CommandSpec& c) {
     help += c.name;
     help += " [VOLBY]";
     if (c.argument != nullptr) {
-        help += ' ';
+        help += c.argument->optional ? " [" : " ";
         help += c.argument->name;
         if (c.argument->to.takes == Takes::each) {
             help += "...";
         }
+        help += c.argument->optional ? "]" : "";
     }
     help += "\n\n";
     if (c.argument != nullptr) {

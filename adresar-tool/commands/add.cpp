@@ -2,24 +2,18 @@
 #include "adresar-tool/commands/commands.h"
 #include "adresar-tool/entry/entry_view.h"
 #include "adresar-tool/entry/given_text.h"
+#include "adresar-tool/text/book_errors.h"
 #include "adresar-tool/text/say.h"
-#include "book/changes.h"
-#include "book/data_file.h"
+#include "book/book.h"
 #include "formats/entry/contact.h"
 
 namespace {
 
 // The slot an add would give the entry now: what a dry run can tell without the lock.
 bool next_slot(std::int32_t& slot) {
-    named_file f{data_file_name, nullptr};
-    if (!open_data_file(false, f)) {
-        return false;
-    }
+    SlotReader book;
     std::int32_t records = 0;
-    const bool counted = f.stream == nullptr || count_records(false, f, records);
-    if (f.stream != nullptr) {
-        std::fclose(f.stream);
-    }
+    const bool counted = !told(book.open()) && !told(book.count(records));
     slot = records > 0 ? records : 1;
     return counted;
 }
@@ -60,7 +54,7 @@ int run_add(const AddRequest& request) {
             what + "\n");
         return finish_output() ? exit_ok : exit_failure;
     }
-    if (!append_entry(false, pol, &slot)) {
+    if (told(Book(Origin{"adresar-tool add"}).append(pol, &slot))) {
         tell("nic nebylo přidáno");
         return exit_failure;
     }

@@ -7,10 +7,10 @@
 
 #include "adresar-tool/commands/commands.h"
 #include "adresar-tool/entry/entry_view.h"
+#include "adresar-tool/text/book_errors.h"
 #include "adresar-tool/text/misfits.h"
 #include "adresar-tool/text/say.h"
-#include "book/changes.h"
-#include "book/entries.h"
+#include "book/book.h"
 #include "formats/entry/contact.h"
 #include "formats/entry/person_name.h"
 #include "formats/mail/header.h"
@@ -59,7 +59,7 @@ bool same_address(std::string_view a, std::string_view b) {
 
 // The first entry whose e-mail is the address as the book would store it; 0 for none.
 template <typename Walk>
-bool find_address(Walk walk, std::string_view stored, std::int32_t& found) {
+BookError find_address(Walk walk, std::string_view stored, std::int32_t& found) {
     found = 0;
     return walk([&](std::int32_t slot, const polozka& pol) {
         if (same_address(stored_text(pol, field::email), stored)) {
@@ -97,7 +97,9 @@ int run_add_email(const AddEmailRequest& request) {
     const std::string_view address = stored_text(pol, field::email);
 
     std::int32_t found = 0;
-    if (!find_address([](const auto& each) { return for_each_entry(each); }, address, found)) {
+    Book book(Origin{"adresar-tool add-email"});
+    if (told(find_address([&](const auto& each) { return book.read_entries(each); }, address,
+                          found))) {
         return exit_failure;
     }
     if (found == 0 && request.dry_run) {
@@ -106,12 +108,18 @@ int run_add_email(const AddEmailRequest& request) {
     }
     // Under the lock the book decides again: two messages piped at once add one entry.
     const bool added =
-        found == 0 && append_entry_if(false, pol, [&](named_file& f1, std::int32_t) {
-            return f1.stream == nullptr ||
-                   (find_address([&](const auto& each) { return for_each_entry_in(f1, each); },
-                                 address, found) &&
-                    found == 0);
-        });
+        found == 0 && !told(book.apply([&](LockedBook& now, Change& change) {
+            if (now.records() >= max_slots) {
+                return BookError::about(BookError::Kind::full, data_file_name, max_slots);
+            }
+            if (BookError e = find_address([&](const auto& each) { return now.read_entries(each); },
+                                           address, found);
+                !e.ok() || found != 0) {
+                return e.ok() ? BookError::about(BookError::Kind::refused, data_file_name) : e;
+            }
+            change.edits.push_back(appended(now, {pol}));
+            return BookError{};
+        }));
     if (found != 0) {
         say("Už v adresáři (položka " + std::to_string(found) + "): " + what + "\n");
         return finish_output() ? exit_ok : exit_failure;

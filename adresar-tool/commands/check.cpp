@@ -6,9 +6,10 @@
 #include <cstring>
 
 #include "adresar-tool/commands/commands.h"
+#include "adresar-tool/text/book_errors.h"
 #include "adresar-tool/text/say.h"
 #include "base/utf8_in_cp852.h"
-#include "book/data_file.h"
+#include "book/book.h"
 #include "formats/entry/contact.h"
 #include "platform/files.h"
 #include "platform/folder.h"
@@ -46,26 +47,15 @@ void check_records(Check& check, const platform::FileFacts& facts) {
                     std::to_string(max_slots) + "; adresář ukáže jen první " +
                     std::to_string(max_slots - 1) + " položky");
     }
-    named_file f{name, nullptr};
-    const platform::FileResult opened = platform::open_for_reading(name, f.stream);
-    if (!opened.ok || f.stream == nullptr) {
-        tell(std::string("nelze otevřít ") + name + ": " + opened.reason);
-        check.failed = true;
-        return;
-    }
-    static polozka records[64];
-    std::int64_t slot = 0;
-    for (;;) {
-        errno = 0;
-        const std::size_t got = std::fread(records, record_size, 64, f.stream);
-        for (std::size_t i = 0; i < got; ++i, ++slot) {
-            const polozka& pol = records[i];
+    std::uint64_t hash = 0;
+    const BookError read = Book().read_records(
+        [&](std::int32_t slot, const polozka& pol) {
             if (slot == 0) {
                 static const polozka zero{};
                 if (std::memcmp(&pol, &zero, record_size) != 0) {
                     check.found(std::string(name) + ": místo 0 (zástupný záznam) není samé nuly");
                 }
-                continue;
+                return true;
             }
             for (std::size_t k = 0; k < field_count; ++k) {
                 const std::string_view text = stored_text(pol, k);
@@ -81,77 +71,77 @@ void check_records(Check& check, const platform::FileFacts& facts) {
                                 " obsahuje písmena v UTF-8, ne v kódové stránce 852");
                 }
             }
-        }
-        if (got < 64) {
-            if (std::ferror(f.stream)) {
-                tell(std::string("nelze číst ") + name + ": " + std::strerror(errno));
-                check.failed = true;
-            }
-            break;
-        }
-    }
-    std::fclose(f.stream);
+            return true;
+        },
+        hash);
+    check.failed = told(read) || check.failed;
 }
 
 // The backup must hold the data file's records: after every change it does.
-void check_backup(Check& check, const platform::FileFacts& dat, const platform::FileFacts& bak) {
-    const std::int64_t dat_slots =
-        dat.exists ? dat.size / static_cast<std::int64_t>(record_size) : 0;
-    const std::int64_t bak_slots = bak.size / static_cast<std::int64_t>(record_size);
+void check_backup(Check& check) {
+    BackupComparison found;
+    if (told(Book().compare_backup(found))) {
+        check.failed = true;
+        return;
+    }
     const std::string tail = " (přerušená změna, nebo soubory změněné jinak než adresářem)";
-    if (bak_slots != dat_slots) {
-        check.found(std::string(backup_file_name) + ": " + std::to_string(bak_slots) +
-                    " záznamů, " + data_file_name + " " + std::to_string(dat_slots) +
+    if (found.backup_slots != found.data_slots) {
+        check.found(std::string(backup_file_name) + ": " + std::to_string(found.backup_slots) +
+                    " záznamů, " + data_file_name + " " + std::to_string(found.data_slots) +
                     ": záloha se liší od dat" + tail);
-        return;
+    } else if (found.first_difference >= 0) {
+        check.found(std::string(backup_file_name) + ": místo " +
+                    std::to_string(found.first_difference) + " se liší od " + data_file_name +
+                    tail);
     }
-    named_file f{data_file_name, nullptr};
-    named_file b{backup_file_name, nullptr};
-    const platform::FileResult a = platform::open_for_reading(f.name, f.stream);
-    const platform::FileResult c = platform::open_for_reading(b.name, b.stream);
-    if (!a.ok || !c.ok || f.stream == nullptr || b.stream == nullptr) {
-        tell(std::string("nelze otevřít ") + (a.ok ? backup_file_name : data_file_name) + ": " +
-             (a.ok ? c.reason : a.reason));
-        check.failed = true;
-        if (f.stream)
-            std::fclose(f.stream);
-        if (b.stream)
-            std::fclose(b.stream);
-        return;
-    }
-    static polozka one[64];
-    static polozka other[64];
-    std::int64_t slot = 0;
-    for (;;) {
-        const std::size_t got = std::fread(one, record_size, 64, f.stream);
-        const std::size_t got_b = std::fread(other, record_size, 64, b.stream);
-        const std::size_t both = got < got_b ? got : got_b;
-        bool differ = false;
-        for (std::size_t i = 0; i < both; ++i, ++slot) {
-            if (std::memcmp(&one[i], &other[i], record_size) != 0) {
-                check.found(std::string(backup_file_name) + ": místo " + std::to_string(slot) +
-                            " se liší od " + data_file_name + tail);
-                differ = true;
-                break;
-            }
-        }
-        if (differ || got < 64 || got_b < 64) {
-            break;
-        }
-    }
-    if (std::ferror(f.stream) || std::ferror(b.stream)) {
-        tell(std::string("nelze číst ") +
-             (std::ferror(f.stream) ? data_file_name : backup_file_name));
-        check.failed = true;
-    }
-    std::fclose(f.stream);
-    std::fclose(b.stream);
 }
 
 void check_modes(Check& check, const char* name, const platform::FileFacts& facts) {
     if (facts.has_modes && (facts.mode & 0006) != 0) {
         check.found(std::string(name) + ": práva " + octal(facts.mode) +
                     ", soubor mohou číst všichni uživatelé počítače (chmod o-rwx " + name + ")");
+    }
+}
+
+// The history beside the book: whole, and describing the book as it is.
+void check_history(Check& check) {
+    Book book;
+    bool torn = false;
+    std::vector<HistoryLink> links;
+    if (told(book.read_history(
+            [&](const HistoryRecord& r) {
+                links.push_back({r.number, r.before, r.after});
+                return true;
+            },
+            torn))) {
+        check.failed = true;
+        return;
+    }
+    const std::string name = history_file_name;
+    if (torn) {
+        check.found(name + ": končí neúplným záznamem (přerušená změna); příští změna ho odřízne");
+    }
+    std::uint64_t hash = 0;
+    if (links.empty() ||
+        told(book.read_records([](std::int32_t, const polozka&) { return true; }, hash))) {
+        check.failed = check.failed || !links.empty();
+        return;
+    }
+    const std::vector<ChangeState> states = judge(links, hash);
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const std::string change = "změna " + std::to_string(links[i].number);
+        if (states[i] == ChangeState::not_done) {
+            check.found(name + ": " + change +
+                        " nebyla dokončena (přerušená změna); adresář zůstal, jak byl");
+        } else if (states[i] == ChangeState::unknown && i + 1 < links.size()) {
+            check.found(name + ": po " + change +
+                        " byl adresář změněn jinak než adresářem a nástrojem; undo přes to jen "
+                        "s --force");
+        } else if (states[i] == ChangeState::unknown) {
+            check.found(name + ": " + data_file_name + " není, jak ho nechala poslední " + change +
+                        " (změněn jinak než adresářem a nástrojem, např. nakopírován); "
+                        "historie pokračuje od něj, undo přes to jen s --force");
+        }
     }
 }
 
@@ -232,10 +222,20 @@ int run_check() {
         say(std::string(data_file_name) + " neexistuje: prázdný adresář\n");
     }
     if (bak.exists) {
-        check_backup(check, dat, bak);
+        check_backup(check);
         check_modes(check, backup_file_name, bak);
         if (dat.exists && dat.has_modes && (bak.mode & ~dat.mode) != 0) {
             check.found(std::string(backup_file_name) + ": práva " + octal(bak.mode) +
+                        " jsou širší než u " + data_file_name + " (" + octal(dat.mode) +
+                        "); příští změna je srovná");
+        }
+    }
+    platform::FileFacts history;
+    if (platform::file_facts(history_file_name, history).ok && history.exists) {
+        check_history(check);
+        check_modes(check, history_file_name, history);
+        if (dat.exists && dat.has_modes && (history.mode & ~dat.mode) != 0) {
+            check.found(std::string(history_file_name) + ": práva " + octal(history.mode) +
                         " jsou širší než u " + data_file_name + " (" + octal(dat.mode) +
                         "); příští změna je srovná");
         }

@@ -83,3 +83,19 @@ struct SyncRequest {
 };
 // Keeps the book and a folder of cards in step.
 int run_sync(const SyncRequest& request);
+
+struct HistoryRequest {
+    std::string change;  // empty: every change, one line each
+    bool clear = false;
+};
+// Shows the history of the book, or empties it.
+int run_history(const HistoryRequest& request);
+
+struct WayBackRequest {
+    std::string change;  // restore: the change whose book comes back
+    bool force = false;
+    bool dry_run = false;
+};
+// The book as it was before the newest change (undo), or after change N (restore).
+int run_undo(const WayBackRequest& request);
+int run_restore(const WayBackRequest& request);

@@ -2,8 +2,9 @@
 #include "adresar-tool/commands/commands.h"
 #include "adresar-tool/entry/entry_view.h"
 #include "adresar-tool/entry/slot_entry.h"
+#include "adresar-tool/text/book_errors.h"
 #include "adresar-tool/text/say.h"
-#include "book/changes.h"
+#include "book/book.h"
 #include "formats/entry/contact.h"
 
 int run_delete(const DeleteRequest& request) {
@@ -17,7 +18,7 @@ int run_delete(const DeleteRequest& request) {
         say("Zkouška nanečisto, nic nezměněno; vymazána by byla:\n" + whole);
         return finish_output() ? exit_ok : exit_failure;
     }
-    if (!delete_slot(false, slot, shown_entry)) {
+    if (told(Book(Origin{"adresar-tool delete"}).remove(slot, shown_entry))) {
         tell("nic nebylo vymazáno");
         return exit_failure;
     }

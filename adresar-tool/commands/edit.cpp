@@ -9,9 +9,10 @@
 #include "adresar-tool/entry/given_text.h"
 #include "adresar-tool/entry/slot_entry.h"
 #include "adresar-tool/sync/state_file.h"
+#include "adresar-tool/text/book_errors.h"
 #include "adresar-tool/text/misfits.h"
 #include "adresar-tool/text/say.h"
-#include "book/changes.h"
+#include "book/book.h"
 #include "formats/entry/contact.h"
 #include "platform/editor.h"
 #include "platform/text.h"
@@ -181,7 +182,8 @@ int run_edit(const EditRequest& request) {
     SyncLock sync_lock;
     std::vector<std::string> states;
     if (!state_files(states) || (!states.empty() && !sync_lock.take()) ||
-        !note_edit(slot, original, changed) || !replace_slot(false, slot, original, changed)) {
+        !note_edit(slot, original, changed) ||
+        told(Book(Origin{"adresar-tool edit"}).replace(slot, original, changed))) {
         tell("nic nebylo změněno");
         return exit_failure;
     }

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "adresar-tool/commands/commands.h"
+#include "adresar-tool/text/book_errors.h"
 #include "adresar-tool/text/misfits.h"
 #include "adresar-tool/text/say.h"
-#include "book/data_file.h"
-#include "book/entries.h"
+#include "book/book.h"
 #include "formats/csv/csv.h"
 #include "formats/entry/charset.h"
 #include "formats/entry/contact.h"
@@ -290,7 +290,7 @@ int export_stream(const ExportRequest& request) {
         uids.size_for(entries);
         out.reserve(text_room(entries));
     };
-    const bool read = for_each_entry(sized, [&](std::int32_t slot, const polozka& pol) {
+    const EachEntry each = [&](std::int32_t slot, const polozka& pol) {
         warnings.clear();
         misfits.clear();
         if (request.format == Format::csv) {
@@ -317,7 +317,8 @@ int export_stream(const ExportRequest& request) {
         }
         ++written;
         return out.size() < write_at || sink.write(out);
-    });
+    };
+    const bool read = !told(Book().read_entries(each, sized));
     if (!read) {
         return exit_failure;
     }
@@ -390,7 +391,7 @@ int export_vdir(const ExportRequest& request) {
     std::string card;
     std::string existing;
     const auto sized = [&](std::int32_t entries) { uids.size_for(entries); };
-    const bool read = for_each_entry(sized, [&](std::int32_t slot, const polozka& pol) {
+    const EachEntry each = [&](std::int32_t slot, const polozka& pol) {
         const std::uint64_t hash = text_hash(pol);
         const std::string uid = entry_uid(hash, uids.next(hash));
         Misfits misfits;
@@ -420,7 +421,8 @@ int export_vdir(const ExportRequest& request) {
             }
         }
         return true;
-    });
+    };
+    const bool read = !told(Book().read_entries(each, sized));
     if (!read || failed) {
         return exit_failure;
     }

@@ -6,13 +6,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "adresar-tool/commands/commands.h"
+#include "adresar-tool/text/book_errors.h"
 #include "adresar-tool/text/misfits.h"
 #include "adresar-tool/text/say.h"
-#include "book/data_file.h"
-#include "book/entries.h"
+#include "book/book.h"
 #include "formats/abook/abook.h"
 #include "formats/csv/columns.h"
 #include "formats/entry/charset.h"
@@ -534,6 +535,7 @@ void report(bool dry_run, long added, long skipped, long empty) {
 }  // namespace
 
 int run_import(const ImportRequest& request) {
+    Book book(Origin{"adresar-tool import"});
     Input in;
     for (const std::string& path : request.files) {
         const bool read = path != "-" && platform::is_folder(path.c_str())
@@ -556,10 +558,10 @@ int run_import(const ImportRequest& request) {
     {
         Matcher match(in.entries);
         std::int32_t records = 0;
-        if (!for_each_entry([&](std::int32_t slot, const polozka& pol) {
+        if (told(book.read_entries([&](std::int32_t slot, const polozka& pol) {
                 records = slot + 1;
                 return match(slot, pol);
-            })) {
+            }))) {
             return exit_failure;
         }
         const long adding = new_entries(in.entries);
@@ -579,45 +581,32 @@ int run_import(const ImportRequest& request) {
 
     long adding = 0;
     bool nothing_new = false;
-    const bool rewritten = rewrite_data_file(
-        false,
-        [&](named_file& f1, std::int32_t records) {
-            // Under the lock: the book as it is now decides what is new.
-            Matcher match(in.entries);
-            if (f1.stream != nullptr && !for_each_entry_in(f1, match)) {
-                return false;
+    std::vector<std::size_t> new_ones;  // the entries to append, by their place in the input
+    const BookError rewritten = book.apply([&](LockedBook& now, Change& change) {
+        // Under the lock: the book as it is now decides what is new.
+        Matcher match(in.entries);
+        if (BookError e = now.read_entries(std::ref(match)); !e.ok()) {
+            return e;
+        }
+        for (std::size_t i = 0; i < in.entries.size(); ++i) {
+            if (!in.entries.in_book(i)) {
+                new_ones.push_back(i);
             }
-            adding = new_entries(in.entries);
-            if (adding == 0) {
-                nothing_new = true;
-                return false;  // no change to make
-            }
-            return room_for(records, adding);
-        },
-        [&](named_file& f1, named_file& f2, std::int32_t records) -> std::int32_t {
-            polozka pol;
-            std::int32_t written = 1;
-            if (records == 0) {
-                copy_records(f1, f2, pol);  // a new book: the placeholder slot 0
-            } else {
-                if (!seek_slot(false, f1, 0)) {
-                    return -1;
-                }
-                written = copy_slots(f1, f2, pol);
-                if (written != records) {
-                    return short_copy(false, f1, f2, written, records);
-                }
-            }
-            for (std::size_t i = 0; i < in.entries.size(); ++i) {
-                if (!in.entries.in_book(i)) {
-                    const polozka record = in.entries.record(i);
-                    std::fwrite(&record, record_size, 1, f2.stream);
-                    ++written;
-                }
-            }
-            return written;
-        });
-    if (!rewritten && !nothing_new) {
+        }
+        adding = static_cast<long>(new_ones.size());
+        if (adding == 0) {
+            nothing_new = true;
+            return BookError::about(BookError::Kind::refused, data_file_name);  // nothing to do
+        }
+        Edit edit = appended(now, {});
+        edit.made_count = static_cast<std::int32_t>(new_ones.size());
+        edit.made = [&](std::int32_t i, polozka& record) {
+            record = in.entries.record(new_ones[static_cast<std::size_t>(i)]);
+        };
+        change.edits.push_back(std::move(edit));
+        return BookError{};
+    });
+    if (told(rewritten) && !nothing_new) {
         tell("nic nebylo importováno");
         return exit_failure;
     }

@@ -7,10 +7,11 @@
 
 #include "adresar-tool/commands/commands.h"
 #include "adresar-tool/entry/entry_view.h"
+#include "adresar-tool/text/book_errors.h"
 #include "adresar-tool/text/fold.h"
 #include "adresar-tool/text/say.h"
 #include "base/cp852.h"
-#include "book/entries.h"
+#include "book/book.h"
 #include "formats/entry/contact.h"
 #include "platform/text.h"
 
@@ -49,7 +50,7 @@ bool for_each_match(const std::vector<std::string>& words, Each each) {
         needles.push_back(fold(platform::argument_utf8(w)));
     }
     std::string folded;
-    return for_each_entry([&](std::int32_t slot, const polozka& pol) {
+    return !told(Book().read_entries([&](std::int32_t slot, const polozka& pol) {
         fold_record(pol, folded);
         for (const std::string& needle : needles) {
             if (folded.find(needle) == std::string::npos) {
@@ -58,18 +59,18 @@ bool for_each_match(const std::vector<std::string>& words, Each each) {
         }
         each(slot, pol);
         return true;
-    });
+    }));
 }
 
 }  // namespace
 
 int run_list() {
-    const bool read = for_each_entry([](std::int32_t slot, const polozka& pol) {
+    const bool read = !told(Book().read_entries([](std::int32_t slot, const polozka& pol) {
         const Contact c = contact_of(pol);
         say(std::to_string(slot) + "\t" + shown(full_name(c)) + "\t" + shown(c.text[field::email]) +
             "\t" + shown(c.text[field::telefon]) + "\t" + shown(c.text[field::mobil]) + "\n");
         return true;
-    });
+    }));
     return finish_output() && read ? exit_ok : exit_failure;
 }
 

@@ -1,9 +1,8 @@
 #include "adresar-tool/entry/slot_entry.h"
 
-#include <cstdio>
-
+#include "adresar-tool/text/book_errors.h"
 #include "adresar-tool/text/say.h"
-#include "book/data_file.h"
+#include "book/book.h"
 #include "platform/text.h"
 
 namespace {
@@ -31,26 +30,17 @@ bool read_slot_entry(const std::string& argument, std::int32_t& slot, polozka& p
              "“ není číslo položky (čísla ukazuje adresar-tool list)");
         return false;
     }
-    named_file f{data_file_name, nullptr};
-    if (!open_data_file(false, f)) {
-        return false;
-    }
+    SlotReader book;
     std::int32_t records = 0;
-    if (f.stream != nullptr && !count_records(false, f, records)) {
-        std::fclose(f.stream);
+    if (told(book.open()) || told(book.count(records))) {
         return false;
     }
     const std::int32_t entries = records > 0 ? records - 1 : 0;
     if (slot == 0 || slot > entries) {
-        if (f.stream != nullptr) {
-            std::fclose(f.stream);
-        }
         tell(slot == 0 ? std::string("místo 0 je zástupný záznam, žádná položka")
                        : "položka " + std::to_string(slot) + " v adresáři není (má " +
                              counted(entries, "položku", "položky", "položek") + ")");
         return false;
     }
-    const bool read = read_slot(f, slot, pol);
-    std::fclose(f.stream);
-    return read;
+    return !told(book.read(slot, pol));
 }

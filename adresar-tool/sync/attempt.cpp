@@ -19,7 +19,7 @@ Outcome Attempt::with_book_as_it_is() {
         }
         return planned;
     }
-    const BookWrite book = rewrite_if_unchanged(changes_.book, book_.fingerprint);
+    const BookWrite book = rewrite_if_unchanged(changes_.book, book_, folder_.path);
     if (book == BookWrite::changed) {
         return Outcome::book_changed;  // the next attempt says what this one would have
     }
@@ -29,11 +29,12 @@ Outcome Attempt::with_book_as_it_is() {
 
 Outcome Attempt::with_book_locked() {
     Outcome planned = Outcome::failed;
-    const BookWrite book = rewrite_under_lock([&](BookReader& locked, BookChanges& changes) {
-        planned = plan_and_apply(locked);
-        changes = std::move(changes_.book);
-        return planned == Outcome::done;
-    });
+    const BookWrite book =
+        rewrite_under_lock(folder_.path, [&](BookReader& locked, BookChanges& changes) {
+            planned = plan_and_apply(locked);
+            changes = std::move(changes_.book);
+            return planned == Outcome::done;
+        });
     report_.notes.say_all();
     if (book == BookWrite::failed) {
         return Outcome::failed;

@@ -2,50 +2,19 @@
 
 #include <algorithm>
 
+#include "adresar-tool/text/book_errors.h"
 #include "adresar-tool/text/say.h"
-#include "book/changes.h"
-#include "book/entries.h"
+#include "book/book.h"
 #include "formats/entry/contact.h"
 #include "platform/folder.h"
 
 namespace {
-
-// A hash of every record of the book in slot order, and their number.
-class Fingerprint {
-  public:
-    void add(const polozka& pol) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&pol);
-        for (std::size_t i = 0; i < record_size; ++i) {
-            h_ = (h_ ^ bytes[i]) * 0x100000001B3ULL;
-        }
-        ++count_;
-    }
-    std::uint64_t value() const { return h_ ^ count_; }
-
-  private:
-    std::uint64_t h_ = 0xCBF29CE484222325ULL;
-    std::uint64_t count_ = 0;
-};
 
 using Visit = std::function<bool(std::int32_t slot, const polozka& pol)>;
 
 // A book read by walking its entries from the first.
 class WalkedBook : public BookReader {
   public:
-    bool read(BookSeen& seen) override {
-        if (!look(seen.missing)) {
-            return false;
-        }
-        Fingerprint print;
-        const bool read = walk([&](std::int32_t, const polozka& pol) {
-            seen.hashes.push_back(text_hash(pol));
-            print.add(pol);
-            return true;
-        });
-        seen.fingerprint = print.value();
-        return read;
-    }
-
     BookRead entries(const std::set<int>& wanted, const BookSeen& seen,
                      std::map<int, polozka>& records) override {
         if (wanted.empty()) {
@@ -67,56 +36,88 @@ class WalkedBook : public BookReader {
     }
 
   protected:
-    // Whether the book is missing; false, told, when that cannot be known.
-    virtual bool look(bool& missing) = 0;
+    // Every entry from slot 1; false, told, when the book cannot be read.
     virtual bool walk(const Visit& each) = 0;
 };
 
 class BookNow : public WalkedBook {
-  protected:
-    bool look(bool& missing) override {
+  public:
+    bool read(BookSeen& seen) override {
         platform::FileFacts book;
         const platform::FileResult r = platform::file_facts(data_file_name, book);
         if (!r.ok) {
             tell("nelze zjistit údaje o " + r.path + ": " + r.reason);
             return false;
         }
-        missing = !book.exists;
-        return true;
+        seen.missing = !book.exists;
+        return !told(Book().read_records(
+            [&](std::int32_t slot, const polozka& pol) {
+                if (slot > 0) {
+                    seen.hashes.push_back(text_hash(pol));
+                }
+                return true;
+            },
+            seen.fingerprint));
     }
-    bool walk(const Visit& each) override { return for_each_entry(each); }
-};
-
-// The book as the rewrite holds it open under its lock (no stream when there is no file).
-class LockedBook : public WalkedBook {
-  public:
-    explicit LockedBook(named_file& f1) : f1_(f1) {}
 
   protected:
-    bool look(bool& missing) override {
-        missing = f1_.stream == nullptr;
-        return true;
-    }
-    bool walk(const Visit& each) override {
-        return f1_.stream == nullptr || for_each_entry_in(f1_, each);
-    }
-
-  private:
-    named_file& f1_;
+    bool walk(const Visit& each) override { return !told(Book().read_entries(each)); }
 };
 
-// The rewrite's changes of slots, in slot order.
-std::vector<SlotChange> slot_changes(const BookChanges& changes) {
-    std::vector<SlotChange> slots;
+// The book as the rewrite holds it open under its lock.
+class BookLocked : public WalkedBook {
+  public:
+    explicit BookLocked(LockedBook& book) : book_(book) {}
+
+    bool read(BookSeen& seen) override {
+        seen.missing = !book_.exists();
+        return walk([&](std::int32_t, const polozka& pol) {
+                   seen.hashes.push_back(text_hash(pol));
+                   return true;
+               }) &&
+               !told(book_.fingerprint(seen.fingerprint));
+    }
+
+  protected:
+    bool walk(const Visit& each) override { return !told(book_.read_entries(each)); }
+
+  private:
+    LockedBook& book_;
+};
+
+Edit one_slot(int entry, const polozka* replacement) {
+    Edit edit;
+    edit.slot = entry + 1;
+    edit.removed = 1;
+    if (replacement != nullptr) {
+        edit.inserted.push_back(*replacement);
+    }
+    return edit;
+}
+
+// The rewrite's edits in slot order, those added last at the end: at slot, the book's number
+// of records (1 for a book without a whole record, whose placeholder the rewrite writes).
+Change change_of(const BookChanges& changes, std::int32_t append_at) {
+    Change change;
     for (const auto& [entry, record] : changes.replaced) {
-        slots.push_back({entry + 1, &record});
+        change.edits.push_back(one_slot(entry, &record));
     }
     for (const int entry : changes.deleted) {
-        slots.push_back({entry + 1, nullptr});
+        change.edits.push_back(one_slot(entry, nullptr));
     }
-    std::sort(slots.begin(), slots.end(),
-              [](const SlotChange& a, const SlotChange& b) { return a.slot < b.slot; });
-    return slots;
+    std::sort(change.edits.begin(), change.edits.end(),
+              [](const Edit& a, const Edit& b) { return a.slot < b.slot; });
+    if (!changes.added.empty()) {
+        Edit edit;
+        edit.slot = append_at;
+        edit.inserted = changes.added;
+        change.edits.push_back(std::move(edit));
+    }
+    return change;
+}
+
+Origin sync_of(const std::string& folder) {
+    return Origin{"adresar-tool sync " + folder};
 }
 
 }  // namespace
@@ -126,55 +127,40 @@ BookReader& book_as_it_is() {
     return book;
 }
 
-BookWrite rewrite_if_unchanged(const BookChanges& changes, std::uint64_t fingerprint) {
+BookWrite rewrite_if_unchanged(const BookChanges& changes, const BookSeen& seen,
+                               const std::string& folder) {
     if (changes.empty()) {
         return BookWrite::done;
     }
-    bool same_book = true;
-    const bool rewritten = rewrite_entries(
-        false,
-        [&](named_file& f1, std::int32_t) {
-            Fingerprint print;
-            if (f1.stream != nullptr &&
-                !for_each_entry_in(f1, [&](std::int32_t, const polozka& pol) {
-                    print.add(pol);
-                    return true;
-                })) {
-                return false;
-            }
-            same_book = print.value() == fingerprint;
-            return same_book;
-        },
-        slot_changes(changes), changes.added);
-    if (rewritten) {
-        return BookWrite::done;
+    Change change = change_of(changes, static_cast<std::int32_t>(seen.hashes.size()) + 1);
+    change.book_hash = seen.fingerprint;
+    const BookError e = Book(sync_of(folder)).apply(change);
+    if (e.kind == BookError::Kind::book_changed) {
+        return BookWrite::changed;
     }
-    return same_book ? BookWrite::failed : BookWrite::changed;
+    return told(e) ? BookWrite::failed : BookWrite::done;
 }
 
 BookWrite rewrite_under_lock(
+    const std::string& folder,
     const std::function<bool(BookReader& book, BookChanges& changes)>& decide) {
-    BookChanges changes;
-    // Filled under the lock: the rewrite looks at its changes only once its accept agreed.
-    std::vector<SlotChange> slots;
     bool decided = false;
     bool agreed = false;
-    const bool rewritten = rewrite_entries(
-        false,
-        [&](named_file& f1, std::int32_t) {
-            LockedBook book(f1);
-            decided = true;
-            if (!decide(book, changes) || changes.empty()) {
-                return false;
-            }
-            slots = slot_changes(changes);
-            agreed = true;
-            return true;
-        },
-        slots, changes.added);
-    if (rewritten || (decided && !agreed)) {
+    const BookError e = Book(sync_of(folder)).apply([&](LockedBook& locked, Change& change) {
+        BookLocked book(locked);
+        BookChanges changes;
+        decided = true;
+        if (!decide(book, changes) || changes.empty()) {
+            return BookError::about(BookError::Kind::refused, data_file_name);
+        }
+        change = change_of(changes, locked.records() > 0 ? locked.records() : 1);
+        agreed = true;
+        return BookError{};
+    });
+    if (e.ok() || (decided && !agreed && e.kind == BookError::Kind::refused)) {
         return BookWrite::done;
     }
+    told(e);
     return BookWrite::failed;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,7 +52,9 @@ enum class BookWrite { done, changed, failed };
 
 // The changes in one rewrite, provided the book under the lock is still the one seen (its
 // fingerprint): changed when it is not, and nothing is written. done at once for no changes.
-BookWrite rewrite_if_unchanged(const BookChanges& changes, std::uint64_t fingerprint);
+// The history names the sync of folder as the change's maker.
+BookWrite rewrite_if_unchanged(const BookChanges& changes, const BookSeen& seen,
+                               const std::string& folder);
 
 // Under the rewrite's lock, held until the new book is in place: decide reads the book through
 // book and fills changes, which are then written in the same rewrite. Another program's change
@@ -59,6 +62,7 @@ BookWrite rewrite_if_unchanged(const BookChanges& changes, std::uint64_t fingerp
 // nothing is written and the result is done (decide's own outcome is the caller's). failed,
 // told, when the lock cannot be taken or the rewrite fails.
 BookWrite rewrite_under_lock(
+    const std::string& folder,
     const std::function<bool(BookReader& book, BookChanges& changes)>& decide);
 
 // Whether adresar.bak holds entries: a way back for a book removed or emptied from outside.

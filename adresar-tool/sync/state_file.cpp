@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "adresar-tool/text/book_errors.h"
 #include "adresar-tool/text/say.h"
-#include "book/entries.h"
+#include "book/book.h"
 #include "formats/entry/contact.h"
 #include "platform/folder.h"
 
@@ -116,13 +117,13 @@ bool note_edit(std::int32_t slot, const polozka& before, const polozka& after) {
     // The entry is the how-manyth with its texts: identical entries are paired in order.
     const std::uint64_t was = text_hash(before);
     std::size_t rank = 0;
-    if (!for_each_entry([&](std::int32_t s, const polozka& pol) {
+    if (told(Book().read_entries([&](std::int32_t s, const polozka& pol) {
             if (s == slot) {
                 return false;
             }
             rank += text_hash(pol) == was ? 1 : 0;
             return true;
-        })) {
+        }))) {
         return false;
     }
     for (const std::string& name : names) {

@@ -1,11 +1,9 @@
 #include "adresar-tool/text/say.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "book/data_file.h"
 #include "platform/text.h"
 
 namespace {
@@ -51,15 +49,4 @@ std::string counted(long n, std::string_view one, std::string_view few, std::str
     const long abs = n < 0 ? -n : n;
     const std::string_view word = abs == 1 ? one : (abs >= 2 && abs <= 4) ? few : many;
     return std::to_string(n) + " " + std::string(word);
-}
-
-// The data-file layer's messages (a failed step of the rewrite, a file that shrank): on
-// standard error like the tool's own.
-void show_message(bool, const char* format, ...) {
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    tell(text);
 }

@@ -101,7 +101,8 @@ class AddressBook(FolderTest):
     def test_utf8_terminal(self):
         for name, env in UTF8_TERMINALS:
             with self.subTest(locale=name):
-                for f in (self.dat, self.bak):
+                # Each locale starts a book of its own, its history with it.
+                for f in (self.dat, self.bak, os.path.join(self.dir, "adresar.history")):
                     if os.path.exists(f):
                         os.remove(f)
                 self.add_and_walk_on_a_utf8_terminal(env)

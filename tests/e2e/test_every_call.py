@@ -13,7 +13,10 @@ every occurrence. Whatever fails:
 - a seek or tell the program makes leaves, when it fails, the old content and a message naming
   the step and the file (where the C library seeks on its own, it ignores a failure, and the
   result is exact all the same);
-- the backup holds the data file's records, and no temporary file is left.
+- the backup holds the data file's records, and no temporary file is left;
+- the history (adresar.history, a call on which fails in turn too) describes the book as it
+  is, and an undo after it gives back a book that really was: the old one after a change that
+  happened, else the one before the history's own change.
 
 Each injection is checked to have hit the intended call (strace marks it INJECTED)."""
 
@@ -27,13 +30,17 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from book import PLACEHOLDER, SAVE_QUESTION, display, entry, read, record  # noqa: E402
+from history import HISTORY, gaps, history_of_one_delete, tool  # noqa: E402
 from ptyrun import ADRESAR, DOWN, ENTER, ESC, MENU, Session  # noqa: E402
 from syscalls import Calls  # noqa: E402
 
 ENTRIES = [record(*entry(n)) for n in range(1, 701)]  # 226 KB: several reads and writes a file
 TYPED = [str(i) for i in range(1, 11)]
 # A call that names two of them (the rename) is tried once, for the first.
-NAMES = {"tmp": "adresar.dat.tmp", "bak": "adresar.bak", "dat": "adresar.dat", "dir": "."}
+NAMES = {"tmp": "adresar.dat.tmp", "bak": "adresar.bak", "dat": "adresar.dat", "dir": ".",
+         "hist": HISTORY}
+EXTRA = record(*entry(701))  # deleted by the history's own change
+
 ENV = {"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"}
 TIMEOUT = 30
 FAILURE = re.compile(rb"Chyba: [^\n]*\n")
@@ -51,6 +58,7 @@ class Operation:
         self.tmp = self.dat + ".tmp"
         self.folder = folder
         self.old = PLACEHOLDER + b"".join(ENTRIES)
+        self.history = history_of_one_delete([PLACEHOLDER] + ENTRIES, EXTRA)
         if name == "add":
             self.new = self.old + record(*TYPED)
             self.steps = [(b"1", b"Titul:", 1), (" ".join(TYPED).encode() + b"\r",
@@ -71,7 +79,8 @@ class Operation:
         return "new" if content == self.new else "other"
 
     def prepare(self):
-        for path, data, mode in ((self.dat, self.old, 0o600), (self.bak, self.old, 0o644)):
+        for path, data, mode in ((self.dat, self.old, 0o600), (self.bak, self.old, 0o644),
+                                 (os.path.join(self.folder, HISTORY), self.history, 0o600)):
             with open(path, "wb") as f:
                 f.write(data)
             os.chmod(path, mode)
@@ -150,6 +159,12 @@ class EveryCall(unittest.TestCase):
                                                f" {output!r}")
         self.assertTrue(read(op.bak) == content, "the backup differs from the data file")
         self.assertFalse(os.path.exists(op.tmp), "a temporary file was left")
+        if op.name != "browse":
+            self.assertEqual(gaps(self.dir), [])
+            code, _, err = tool(self.dir, "undo")
+            self.assertEqual(code, 0, err)
+            self.assertTrue(read(op.dat) == (op.old if state == "new" else op.old + EXTRA),
+                            "an undo gave back a book that never was")
 
     def test_each_call_of_each_operation_fails_in_turn(self):
         tried = {}
@@ -162,12 +177,15 @@ class EveryCall(unittest.TestCase):
                     with self.subTest(op=op_name, call=name, file=NAMES[key], when=when):
                         self.check(op, name, key, when, args)
                         tried.setdefault(op_name, set()).add(name)
+                        tried.setdefault(op_name + " files", set()).add(key)
         # The trace must have found the calls a rewrite is made of, or the sweep proves little.
         for op_name in ("add", "delete"):
             self.assertLessEqual({"openat", "flock", "ftruncate", "lseek", "read", "write",
                                   "fsync", "rename", "close", "fchmod", "newfstatat"},
                                  tried[op_name], op_name)
         self.assertLessEqual({"openat", "lseek", "read", "newfstatat"}, tried["browse"])
+        for op_name in ("add", "delete"):
+            self.assertIn("hist", tried[op_name + " files"], op_name)
 
     def test_a_failed_seek_or_tell_in_each_place_keeps_the_book_and_says_so(self):
         """The seeks and tells the program makes, by their order among the seeks on each file in

@@ -437,7 +437,8 @@ class Hostile(unittest.TestCase):
                 self.assertEqual(after[:-RECORD], before_dat)
                 self.assertEqual(texts(after[-RECORD:]), TEN.split())
                 self.assertEqual(read(bak), after)
-                self.assertEqual(sorted(os.listdir(mnt)), ["adresar.bak", "adresar.dat"])
+                self.assertEqual(sorted(os.listdir(mnt)),
+                                 ["adresar.bak", "adresar.dat", "adresar.history"])
 
 
 if __name__ == "__main__":

@@ -334,6 +334,7 @@ class UntrustedInput(ToolTest):
         self.assertIn("neznámé sloupce vynechány: Poznámka".encode(), err)
         self.assertIn("konce řádků a tabulátory nahrazeny mezerami".encode(), err)
         os.remove(self.bak)
+        os.remove(os.path.join(self.dir, "adresar.history"))
         self.book(CZECH[:2])
         cases = [
             ("a missing column", header + "a,b,c\r\n", ":2: řádek má 3 polí, záhlaví 10"),
@@ -410,8 +411,10 @@ class Failures(ToolTest):
             "add": [f"{name} TEXT" for name in fields] + ["--dry-run"],
             "edit": ["POLOŽKA", "--set POLE=TEXT", "--dry-run"],
             "delete": ["POLOŽKA", "--dry-run"],
-            "add-email": ["--dry-run"], "sync": ["SLOŽKA", "--prefer book|folder", "--force-delete", "--dry-run"],
-            "check": []}
+            "add-email": ["--dry-run"],
+            "sync": ["SLOŽKA", "--prefer book|folder", "--force-delete", "--dry-run"],
+            "check": [], "history": ["ZMĚNA", "--clear"], "undo": ["--force", "--dry-run"],
+            "restore": ["ZMĚNA", "--force", "--dry-run"]}
         for args in (["--help"], ["-C", "find", "--help"]):
             with self.subTest(args=args):
                 code, out, err = self.tool(*args)
@@ -447,7 +450,7 @@ class Failures(ToolTest):
                               capture_output=True, timeout=60)
         self.assertEqual(proc.returncode, 2)
         self.assertEqual(proc.stderr.decode().splitlines(), [
-            "adresar-tool: Chyba: nelze otevrit adresar.bak: Permission denied",
+            "adresar-tool: nelze otevřít adresar.bak: Permission denied",
             "adresar-tool: nic nebylo importováno"])
         self.assertEqual(self.snapshot(), before)
 

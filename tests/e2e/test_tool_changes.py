@@ -133,7 +133,7 @@ class SetAndAdd(Changes):
         before = os.stat(self.dat)
         code, out, err = self.tool("add", "--jmeno", "Jan")
         self.assertEqual((code, out), (2, b""))
-        self.assertIn("je plny (32767 polozek)", err.decode())
+        self.assertIn("je plný (32767 položek)", err.decode())
         self.assertEqual(os.stat(self.dat).st_size, before.st_size)
 
     def test_delete_says_what_it_deleted(self):
@@ -242,7 +242,7 @@ class Editor(Changes):
         other = [TOOL, "-C", self.dir, "delete", "1"]
         code, out, err = self.tool("edit", "1", env=self.editor({"run": other, "sub": [["Jan", "Honza"]]}))
         self.assertEqual((code, out), (2, b""))
-        self.assertIn("mezitim zmenila, nic nebylo zmeneno", err.decode())
+        self.assertIn("mezitím změnila\nadresar-tool: nic nebylo změněno", err.decode())
         self.assertEqual(entries(self.dat), CZECH[1:3])  # the other window's change alone
 
     def test_at_a_terminal_the_form_can_be_edited_again(self):

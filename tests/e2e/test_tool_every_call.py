@@ -9,12 +9,19 @@ middle and last occurrence, and a seek or tell at every occurrence. Whatever fai
   error (the step, the file and the reason), and nothing on standard output says it happened;
 - a change that happened says so (exit 0), except when the folder's sync after the rename fails
   (its open or the sync): the new content is then in place and the failure is said all the same;
-- the backup holds the data file's records, and no temporary file is left.
+- the backup holds the data file's records, and no temporary file is left;
+- the history (adresar.history, a call on which fails in turn too) describes the book as it is,
+  and an undo after it gives back a book that really was: the old one after a change that
+  happened, else the one before the history's own change.
+
+Then the command is killed at each of those calls: the book is old or new in full, and the
+history again describes it and undoes to a book that was.
 
 Each injection is checked to have hit the intended call (strace marks it INJECTED)."""
 
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -22,11 +29,13 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from book import PLACEHOLDER, entry, read, record  # noqa: E402
+from history import HISTORY, gaps, history_of_one_delete, tool  # noqa: E402
 from syscalls import Calls  # noqa: E402
 from tool import ENV, TOOL, czech  # noqa: E402
 
 ENTRIES = [record(*entry(n)) for n in range(1, 701)]  # 226 KB: several reads and writes a file
-NAMES = {"tmp": "adresar.dat.tmp", "bak": "adresar.bak", "dat": "adresar.dat", "dir": "."}
+NAMES = {"tmp": "adresar.dat.tmp", "bak": "adresar.bak", "dat": "adresar.dat", "dir": ".",
+         "hist": HISTORY}
 RUN_ENV = {**ENV, "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"}
 # A failure said: a line of the tool's own, but for the closing word that nothing was done.
 FAILURE = re.compile(rb"^adresar-tool: (?!nic nebylo)[^\n]*$", re.M)
@@ -41,6 +50,8 @@ def changed(slot, **texts):
 
 
 OLD = PLACEHOLDER + b"".join(ENTRIES)
+EXTRA = record(*entry(701))  # deleted by the history's own change
+HISTORY_BYTES = history_of_one_delete([PLACEHOLDER] + ENTRIES, EXTRA)
 # Each command: its arguments, its standard input, the data file it leaves, and what standard
 # output says when it worked.
 COMMANDS = {
@@ -68,9 +79,10 @@ class ToolEveryCall(unittest.TestCase):
         self.calls = Calls(self.dir, NAMES, os.path.join(tmp.name, "calls.log"))
 
     def prepare(self):
-        for path in (self.dat, self.bak):
+        for path, data in ((self.dat, OLD), (self.bak, OLD),
+                           (os.path.join(self.dir, HISTORY), HISTORY_BYTES)):
             with open(path, "wb") as f:
-                f.write(OLD)
+                f.write(data)
             os.chmod(path, 0o600)
         if os.path.exists(self.dat + ".tmp"):
             os.remove(self.dat + ".tmp")
@@ -101,6 +113,22 @@ class ToolEveryCall(unittest.TestCase):
             self.assertIn(success, out)
         self.assertTrue(read(self.bak) == content, "the backup differs from the data file")
         self.assertFalse(os.path.exists(self.dat + ".tmp"), "a temporary file was left")
+        self.history_describes_the_book(content == new)
+
+    def history_describes_the_book(self, is_new):
+        self.assertEqual(gaps(self.dir), [])
+        code, _, err = tool(self.dir, "undo")
+        self.assertEqual(code, 0, err)
+        self.assertTrue(read(self.dat) == (OLD if is_new else OLD + EXTRA),
+                        "an undo gave back a book that never was")
+
+    def traced_calls(self, command):
+        args, data, new, _ = COMMANDS[command]
+        self.prepare()
+        code, _, err = self.run_tool(self.calls.trace_argv([TOOL, *args]), data)
+        self.assertEqual(code, 0, err)
+        self.assertTrue(read(self.dat) == new)
+        return self.calls.by_call(self.calls.traced())
 
     def test_each_call_of_each_command_fails_in_turn(self):
         for command, (args, data, new, _) in COMMANDS.items():
@@ -119,6 +147,20 @@ class ToolEveryCall(unittest.TestCase):
             # The trace must have found the calls a rewrite is made of, or the sweep proves little.
             self.assertLessEqual({"openat", "flock", "ftruncate", "lseek", "read", "write", "fsync",
                                   "rename", "close", "fchmod", "newfstatat"}, tried, command)
+            self.assertIn("hist", {key for _, key in self.calls.by_call(calls)}, command)
+
+    def test_killed_at_each_call_of_each_command(self):
+        for command, (args, data, new, _) in COMMANDS.items():
+            for (name, key), found in sorted(self.traced_calls(command).items()):
+                for when, _ in (found[i - 1] for i in self.calls.occurrences(name, len(found))):
+                    with self.subTest(command=command, call=name, file=NAMES[key], when=when):
+                        self.prepare()
+                        code, _, _ = self.run_tool(self.calls.inject_argv(
+                            name, key, when, [TOOL, *args], "signal=KILL"), data)
+                        self.assertEqual(code, -signal.SIGKILL, "not killed at the call")
+                        content = read(self.dat)
+                        self.assertIn(content, (OLD, new), "the data file is neither old nor new")
+                        self.history_describes_the_book(content == new)
 
 
 if __name__ == "__main__":

@@ -248,5 +248,34 @@ class Quiet(Sync):
         self.assertEqual(self.snapshot(), book)
 
 
+class Undone(Sync):
+    def test_a_syncs_deletions_undone_come_back_as_cards_at_the_next_sync(self):
+        self.start()
+        # The phone deletes two contacts (a slip); the sync takes that into the book.
+        phone(self.phone, "delete", "Nováková")
+        phone(self.phone, "delete", "Svoboda")
+        self.program.sync()
+        before = read(self.dat)
+        self.sync()
+        self.assertNotIn("Nováková", self.book_texts())
+        code, out, err = self.tool("history")
+        self.assertEqual(code, 0, err)
+        self.assertIn(f"adresar-tool sync {self.cards}  +0 −2 ~0", out.decode())
+        # The sync's change undone: both entries back, byte for byte.
+        code, out, err = self.tool("undo")
+        self.assertEqual(code, 0, err)
+        self.assertIn("vrací se položka", out.decode())
+        self.assertEqual(read(self.dat), before)
+        # The next sync takes them to the folder as new entries of the book, and the sync
+        # program on to the server and the phone.
+        out, _ = self.sync()
+        self.assertIn("2 karty zapsány", out)
+        self.program.sync()
+        for name in ("Nováková", "Svoboda"):
+            self.assertEqual(self.card(name)["EMAIL"], [texts(PEOPLE[name])[6]])
+        self.assertEqual(len(os.listdir(self.phone)), len(PEOPLE))
+        self.assertEqual(sorted(self.book_texts()), sorted(PEOPLE))
+
+
 if __name__ == "__main__":
     unittest.main()

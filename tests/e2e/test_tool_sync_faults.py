@@ -5,7 +5,9 @@ file's inode and time aside, which a file written again cannot keep).
 
 The sync has a change on each side of every kind: cards changed, removed and new in the folder,
 entries edited, deleted and added in the book. The calls come from a trace of a real run
-(strace), so that a call added later is covered too."""
+(strace), so that a call added later is covered too. After each, the history describes the book,
+and an undo gives back a book that really was: the book before the sync, or the one the stopped
+run left."""
 
 import collections
 import errno
@@ -19,6 +21,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from book import entry, read, record  # noqa: E402
+from history import gaps  # noqa: E402
 from syscalls import CALL_RE, STRACE, STRING_RE  # noqa: E402
 from tool import ENV, TOOL  # noqa: E402
 
@@ -57,11 +60,12 @@ class Folders:
 
     def contents(self):
         """Every file of both folders with its bytes, the states' card facts left out; the
-        sync's lock file, which holds nothing, aside."""
+        sync's lock file, which holds nothing, aside, and the history, which holds the time of
+        each run (it is checked on its own)."""
         out = {}
         for folder in (self.book, self.cards):
             for name in sorted(os.listdir(folder)):
-                if name == "adresar.sync-lock":
+                if name in ("adresar.sync-lock", "adresar.history"):
                     continue
                 data = read(os.path.join(folder, name))
                 if name.startswith("adresar.sync-"):
@@ -173,6 +177,15 @@ class SyncFaults(unittest.TestCase):
         again = f.tool("sync", f.cards)
         return stopped, again
 
+    def history_describes_the_book(self):
+        f = self.folders
+        self.assertEqual(gaps(f.book), [])
+        code, _, err = f.tool("undo")
+        self.assertEqual(code, 0, err.decode())
+        self.assertIn(read(os.path.join(f.book, "adresar.dat")),
+                      (self.before["book/adresar.dat"], self.after_stop["book/adresar.dat"]),
+                      "an undo gave back a book that never was")
+
     def test_killed_at_each_call_and_run_again(self):
         self.assertGreater(len(self.calls.get("rename", [])), 3, "the trace found no card written")
         for name, occurrences in sorted(self.calls.items()):
@@ -181,6 +194,7 @@ class SyncFaults(unittest.TestCase):
                     stopped, again = self.stopped_then_run_again("signal=KILL", name, when)
                     self.assertEqual(again[0], 0, again[2].decode())
                     self.assertEqual(self.folders.contents(), self.expected)
+                    self.history_describes_the_book()
 
     def test_each_call_failing_is_said_and_a_run_again_ends_the_same(self):
         for name, occurrences in sorted(self.calls.items()):
@@ -201,6 +215,7 @@ class SyncFaults(unittest.TestCase):
                         self.assertIn(data, (self.before.get(path), self.expected.get(path)), path)
                     self.assertEqual(again[0], 0, again[2].decode())
                     self.assertEqual(self.folders.contents(), self.expected)
+                    self.history_describes_the_book()
 
 
 if __name__ == "__main__":

@@ -5,8 +5,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from book import (FolderTest, PLACEHOLDER, display, entry, files, read, record, shown_entries,  # noqa: E402
-                  slots, write_book)
+from book import (FolderTest, PLACEHOLDER, SAVE_QUESTION, Buffer, display, entry, files, read,  # noqa: E402
+                  record, shown_entries, slots, write_book)
 from ptyrun import ADRESAR, DOWN, ENTER, ESC, MENU, UP, Session  # noqa: E402
 
 E = [record(*entry(n)) for n in range(1, 6)]
@@ -116,6 +116,34 @@ class Walk(FolderTest):
                 self.walk(choice, [DOWN, UP, b"x"])
                 self.assertEqual(read(self.dat), before)
                 self.assertFalse(os.path.exists(self.bak))
+
+    def test_an_entry_added_after_a_delete_keeps_the_last_record_the_delete_copied(self):
+        # The records a delete copies pass through the record buffer; a field typed next keeps,
+        # after its terminator, the bytes of the last of them.
+        words = [w.encode() for w in "a b c d e f g h i j".split()]
+        for deleted, last in ((0, 4), (4, 3)):
+            with self.subTest(deleted=deleted + 1):
+                write_book(self.dat, E)
+                with Session([ADRESAR], cwd=self.dir) as s:
+                    s.expect(MENU)
+                    s.send(b"3")
+                    for _ in range(deleted):
+                        s.send(DOWN)
+                        s.settle(0.05)
+                    s.send(ENTER)
+                    s.expect_count(MENU, 2)
+                    s.send(b"1")
+                    s.expect(b"Titul:")
+                    s.send(b" ".join(words) + b"\r")
+                    s.expect(SAVE_QUESTION)
+                    s.send(b"a")
+                    s.expect_count(MENU, 3)
+                    s.send(b"0")
+                    self.assertEqual(s.wait(), 0)
+                buf = Buffer()
+                buf.data[:] = E[last]
+                kept = [r for i, r in enumerate(E) if i != deleted]
+                self.assertEqual(slots(read(self.dat))[1:], kept + [buf.fill(words)])
 
     def test_a_file_beyond_the_16_bit_range(self):
         # 40,000 slots: the walk reaches slots 1..32766, a delete carries over every other slot.

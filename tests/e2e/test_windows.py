@@ -362,6 +362,23 @@ class AddressBook(WindowsTest):
         self.assertEqual(len(windows[0]), 3 * 323)
         self.assertEqual(windows, linux)
 
+    def test_a_delete_undone_by_the_tool_as_the_linux_build_does(self):
+        self.assertTrue(os.path.exists(LINUX_TOOL), f"no Linux build at {LINUX_TOOL}")
+        results = []
+        for book_command, tool in ((shlex.join([WINE, ADRESAR]), [WINE, TOOL]),
+                                   (shlex.quote(LINUX_ADRESAR), [LINUX_TOOL])):
+            with tempfile.TemporaryDirectory() as folder:
+                with Pane(book_command, folder) as p:
+                    self.script(self.book(p))  # three adds, a walk, a delete
+                undone = subprocess.run([*tool, "undo"], cwd=folder, capture_output=True,
+                                        timeout=START_TIMEOUT, env={**os.environ, **wine_env})
+                self.assertEqual(undone.returncode, 0, undone.stderr)
+                results.append([read(f) for f in files(folder)])
+        windows, linux = results
+        self.assertEqual(len(windows[0]), 4 * 323)  # the deleted entry back in its slot
+        self.assertEqual(windows[1], windows[0])
+        self.assertEqual(windows, linux)
+
     def test_a_failed_rewrite_leaves_the_data_file(self):
         dat, bak = files(self.dir.name)
         first = record("Ing.", "Jan", "Novak")

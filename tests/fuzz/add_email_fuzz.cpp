@@ -122,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string message(reinterpret_cast<const char*>(data), size);
     const std::string before = book();
     write_all("adresar.dat", before);
+    unlink("adresar.history");  // each input starts from a book without a history
     write_all("message", message);
     check(std::freopen("message", "rb", stdin) != nullptr);
 

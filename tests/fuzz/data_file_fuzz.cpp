@@ -25,12 +25,13 @@
 #include <string>
 #include <vector>
 
-#include "book/data_file.h"
 #include "addressbook/menu.h"
 #include "addressbook/walk.h"
+#include "book/book.h"
 #include "helpers/helpers.h"
 #include "platform/console.h"
 
+polozka cur_pol{};
 std::int8_t last_key = 0;
 
 namespace {
@@ -170,11 +171,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return offset < half + hole ? 0 : data[offset - hole];
     };
 
-    named_file f{nullptr, nullptr};
+    SlotReader f;
     std::int16_t last = -1;
     screen.clear();
     const bool opened = open_walk(f, last);
-    check(opened && f.stream != nullptr);
+    check(opened && f.exists());
     const std::uint64_t slots = file_bytes / record_size;
     const std::int64_t reach = slots > 32767 ? 32767 : static_cast<std::int64_t>(slots);
     check(last == reach - 1);
@@ -207,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(walk_entries(f, last, false, position_at_end) == WalkEnd::esc);
         check(!keys_ran_out && next_key == script.size());
     }
-    std::fclose(f.stream);
+    f.close();
 
     // Every display, in order, is the expected slot's.
     std::size_t at = 0;
