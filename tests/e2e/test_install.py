@@ -311,7 +311,8 @@ class Newcomer(unittest.TestCase):
             s.expect_count(MENU, 2)
             s.send(b"0")
             self.assertEqual(s.wait(), 0)
-        self.assertEqual(sorted(os.listdir(book)), ["adresar.bak", "adresar.dat"])
+        self.assertEqual(sorted(os.listdir(book)),
+                         ["adresar.bak", "adresar.dat", "adresar.history"])
         self.assertFalse(os.path.exists(os.path.join(self.checkout, "adresar.dat")))
         for program in ("adresar", "adresar-tool"):
             self.assertTrue(os.access(os.path.join(self.checkout, "build", program), os.X_OK))

@@ -209,6 +209,9 @@ class AsNeomuttRunsIt(unittest.TestCase):
             pane.keys("A")
             pane.wait_for(lambda lines: after(lines, "Už v adresáři", f"<{senders[-1][4]}>"))
             pane.keys("Enter")
+            # q only once the index is back: a key sent before neomutt waits for one is taken
+            # as the key that dismisses the command's output.
+            pane.wait_for(lambda lines: not any("Press any key" in line for line in lines))
             pane.keys("q")
             self.assertEqual(pane.wait_exit(), 0)
         book = [texts(e) for e in entries(os.path.join(self.book, "adresar.dat"))]
