@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "base/ascii.h"
 #include "formats/vcard/vcard_map.h"
@@ -113,22 +114,40 @@ class Edit {
     void add(const std::string& content) { append_line(added_, content); }
     // A new line in front of a property's (where a reader meets it first).
     void add_before(int property, const std::string& content) {
-        std::string line;
-        append_line(line, content);
-        CardLine& l = document_.lines[at(property)];
-        l.raw = line + l.raw;
+        append_line(before_[at(property)], content);
     }
     bool version4() const { return document_.version == "4.0"; }
 
     std::string bytes() {
         if (!added_.empty()) {
-            CardLine& end = document_.lines.back();  // END:VCARD
-            end.raw = added_ + end.raw;
+            before_[document_.lines.size() - 1] += added_;  // before END:VCARD
         }
-        return write_card_document(document_);
+        std::string out = document_.before;
+        bool as_it_was = true;  // the card up to here stands as it stood
+        for (std::size_t i = 0; i < document_.lines.size(); ++i) {
+            const std::string& raw = document_.lines[i].raw;
+            as_it_was = as_it_was && before_[i].empty();
+            out += before_[i];
+            const std::string_view line = as_it_was ? std::string_view(raw) : own_line(raw, out);
+            out += line;
+            as_it_was = line == card_.document.lines[i].raw;
+        }
+        out += document_.after;
+        return out;
     }
 
   private:
+    // A line that begins with white space stands on its own only after an empty line (the end
+    // of a 2.1 base64 value): after any other it would continue that one. Where the merge
+    // changed what stands before it, the white space goes, so that it stays a line of its own.
+    static std::string_view own_line(std::string_view raw, std::string_view written) {
+        const bool after_empty_line = written.ends_with("\n\n") || written.ends_with("\n\r\n");
+        while (!after_empty_line && !raw.empty() && (raw.front() == ' ' || raw.front() == '\t')) {
+            raw.remove_prefix(1);
+        }
+        return raw;
+    }
+
     // A line written anew, with the card's line break: folded as 3.0 and 4.0 fold, not in a 2.1
     // card, whose readers keep the white space a fold begins with.
     void append_line(std::string& out, const std::string& content) const {
@@ -203,6 +222,7 @@ class Edit {
     const ReadCard& card_;
     const Charsets& charsets_;
     CardDocument document_;
+    std::map<std::size_t, std::string> before_;  // new lines in front of a line of the card
     std::string added_;
 };
 

@@ -190,6 +190,28 @@ TEST(CardMerge, WhatAnEncodingCarriedIsWrittenSoThatTheCardReads) {
     }
 }
 
+TEST(CardMerge, ALineOfItsOwnAfterAnEmptyLineStaysOne) {
+    // A 2.1 base64 value ends at an empty line; a line after it that begins with white space is
+    // a line of its own. The lines the merge adds before END, or the line it rewrites before
+    // such a line, must not make it the continuation of theirs.
+    const std::vector<std::string> cards = {
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nov\xC3\xA1k;Jan\r\n"
+        "PHOTO;ENCODING=BASE64;TYPE=JPEG:\r\n /9j/4AAQ\r\n\r\n END:VCARD\r\n",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nPHOTO;ENCODING=BASE64;TYPE=JPEG:\r\n /9j/4AAQ\r\n\r\n"
+        " N:Nov\xC3\xA1k;Jan\r\nEND:VCARD\r\n",
+    };
+    for (const std::string& bytes : cards) {
+        const ReadCard card = read(bytes);
+        EXPECT_EQ(merged_card(card, contact_of(card.record), platform::system_charsets()), bytes);
+        Contact entry = contact_of(card.record);
+        entry.text[field::prijmeni] = "Svoboda";
+        entry.text[field::email] = "jan@svoboda.cz";
+        const std::string merged = merged_card(card, entry, platform::system_charsets());
+        EXPECT_EQ(contact_of(read(merged).record).text, entry.text) << merged;
+        EXPECT_NE(merged.find("/9j/4AAQ\r\n\r\n"), std::string::npos) << merged;
+    }
+}
+
 TEST(CardMerge, WhatIsNotOneCardIsRefused) {
     for (const std::string bytes :
          {"", "BEGIN:VCARD\r\nFN:a\r\n", "FN:a\r\n",
