@@ -128,9 +128,11 @@ class Edit {
             const std::string& raw = document_.lines[i].raw;
             as_it_was = as_it_was && before_[i].empty();
             out += before_[i];
-            const std::string_view line = as_it_was ? std::string_view(raw) : own_line(raw, out);
-            out += line;
-            as_it_was = line == card_.document.lines[i].raw;
+            if (!as_it_was && needs_empty_line(raw, out)) {
+                out += document_.newline;
+            }
+            out += raw;
+            as_it_was = raw == card_.document.lines[i].raw;
         }
         out += document_.after;
         return out;
@@ -139,13 +141,10 @@ class Edit {
   private:
     // A line that begins with white space stands on its own only after an empty line (the end
     // of a 2.1 base64 value): after any other it would continue that one. Where the merge
-    // changed what stands before it, the white space goes, so that it stays a line of its own.
-    static std::string_view own_line(std::string_view raw, std::string_view written) {
+    // changed what stands before it, an empty line goes before it again.
+    bool needs_empty_line(std::string_view raw, std::string_view written) const {
         const bool after_empty_line = written.ends_with("\n\n") || written.ends_with("\n\r\n");
-        while (!after_empty_line && !raw.empty() && (raw.front() == ' ' || raw.front() == '\t')) {
-            raw.remove_prefix(1);
-        }
-        return raw;
+        return !after_empty_line && !raw.empty() && (raw.front() == ' ' || raw.front() == '\t');
     }
 
     // A line written anew, with the card's line break: folded as 3.0 and 4.0 fold, not in a 2.1
