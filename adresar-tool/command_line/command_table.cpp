@@ -49,6 +49,11 @@ constexpr Choice export_format_list[] = {
     choice("vcard", Format::vcard3, "(3.0, výchozí)"),
     choice("vcard4", Format::vcard4),
     choice("csv", Format::csv),
+    choice("ldif", Format::ldif, "(Thunderbird, abook)"),
+    choice("abook", Format::abook),
+    choice("mutt", Format::mutt, "(aliasy)"),
+    choice("google", Format::google, "(CSV Google Contacts)"),
+    choice("outlook", Format::outlook, "(CSV Outlooku)"),
 };
 constexpr Choices export_formats = bind::choices<Format>(export_format_list, "neznámý formát");
 
@@ -66,8 +71,10 @@ constexpr OptionSpec export_options[] = {
      "vdir"},
     {"vdir", "SLOŽKA", "Do složky, soubor UID.vcf na kartu", to<&ExportRequest::vdir>, nullptr,
      "output"},
-    {"separator", "ZNAK", "CSV: oddělovač {}", to<&ExportRequest::separator>, &separators},
-    {"charset", "NÁZEV", "CSV: znaková sada (výchozí UTF-8)", to<&ExportRequest::charset>},
+    {"separator", "ZNAK", "CSV (i google, outlook): oddělovač {}", to<&ExportRequest::separator>,
+     &separators},
+    {"charset", "NÁZEV", "CSV (i google, outlook): znaková sada (výchozí UTF-8)",
+     to<&ExportRequest::charset>},
 };
 
 constexpr Choice import_format_list[] = {
@@ -150,8 +157,8 @@ constexpr CommandSpec commands[] = {
     {"list", "Řádek na položku, pole oddělená tabulátory", nullptr, {}, runs<run_list>},
     {"find", "Položky se všemi slovy; na diakritice nezáleží", &find_words, {}, runs<run_find>},
     {"mutt-query", "Odpověď na query_command muttu", &find_words, {}, runs<run_mutt_query>},
-    {"export", "Vyveze všechny položky do vCard nebo CSV", nullptr, export_options,
-     runs<run_export>},
+    {"export", "Vyveze všechny položky: vCard, CSV, LDIF, abook, mutt, Google, Outlook", nullptr,
+     export_options, runs<run_export>},
     {"import", "Doveze vCard, CSV, LDIF, soubor abooku, aliasy muttu; vše, nebo nic", &files,
      import_options, runs<run_import>},
     {"add", "Přidá položku z voleb --titul ... --mobil", nullptr, add_options, runs<run_add>},

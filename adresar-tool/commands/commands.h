@@ -25,7 +25,12 @@ struct FindRequest {
 int run_find(const FindRequest& request);
 int run_mutt_query(const FindRequest& request);
 
-enum class Format { vcard3, vcard4, csv };
+enum class Format { vcard3, vcard4, csv, ldif, abook, mutt, google, outlook };
+
+// True for the formats written as CSV, which take --separator and --charset.
+inline bool written_as_csv(Format f) {
+    return f == Format::csv || f == Format::google || f == Format::outlook;
+}
 
 struct ExportRequest {
     Format format = Format::vcard3;
@@ -34,7 +39,8 @@ struct ExportRequest {
     std::optional<char> separator;  // CSV: a comma (none given), a semicolon or a tab
     std::string charset;            // CSV: the character set, or empty for UTF-8
 };
-// Refuses (exit 2) --separator and --charset without CSV, and --vdir with it.
+// Refuses (exit 2) --separator and --charset but for the CSV formats, and --vdir but for
+// vCard.
 int run_export(const ExportRequest& request);
 
 // The formats import reads; detect tells each file's by its name and content.

@@ -1,5 +1,6 @@
 // export: every entry, in slot order, as vCards (one file, standard output, or a vdir folder
-// with one file a card) or as CSV.
+// with one file a card), as CSV, or in the format of another program (LDIF, abook's file,
+// mutt's aliases, Google's and Outlook's CSV).
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -7,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "adresar-tool/commands/commands.h"
@@ -16,6 +19,7 @@
 #include "formats/csv/csv.h"
 #include "formats/entry/charset.h"
 #include "formats/entry/contact.h"
+#include "formats/export/peer_export.h"
 #include "formats/vcard/vcard_write.h"
 #include "platform/files.h"
 #include "platform/folder.h"
@@ -207,6 +211,7 @@ class CsvCharset {
     explicit CsvCharset(const std::string& name)
         : name_(name), charset_(name.empty() ? Charset::utf8 : charset_of_name(name)) {}
 
+    bool is_utf8() const { return charset_ == Charset::utf8; }
     // False when neither this tool nor the platform knows the character set.
     bool known() const {
         std::string bytes;
@@ -256,6 +261,72 @@ std::string_view uid_text(char (&buffer)[48], std::uint64_t hash, unsigned nth) 
     return {buffer, format_uid(buffer, hash, nth)};
 }
 
+// The format of another program that the export writes; none for vCard and the book's CSV.
+std::optional<PeerFormat> peer_format(Format f) {
+    switch (f) {
+        case Format::ldif:
+            return PeerFormat::ldif;
+        case Format::abook:
+            return PeerFormat::abook;
+        case Format::mutt:
+            return PeerFormat::mutt;
+        case Format::google:
+            return PeerFormat::google;
+        case Format::outlook:
+            return PeerFormat::outlook;
+        case Format::vcard3:
+        case Format::vcard4:
+        case Format::csv:
+            break;
+    }
+    return std::nullopt;
+}
+
+// The ten texts of a record, each control character as "?" (told).
+void fill_clean_contact(Contact& c, const polozka& pol, std::vector<std::string>& warnings) {
+    fill_contact(c, pol);
+    for (std::size_t i = 0; i < field_count; ++i) {
+        if (has_control(c.text[i])) {
+            warnings.push_back(std::string(field_label(i)) + ": řídicí znaky nahrazeny „?“");
+            c.text[i] = shown(c.text[i]);
+        }
+    }
+}
+
+// A CSV row in the character set asked for.
+void append_converted_row(std::string& out, std::vector<std::string>& cells,
+                          std::span<const std::string_view> labels, CsvCharset& charset,
+                          char separator, std::vector<std::string>& warnings) {
+    std::vector<std::string_view> row;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        charset.convert(cells[i], i < labels.size() ? labels[i] : std::string_view(), warnings);
+        row.push_back(cells[i]);
+    }
+    append_csv_row(out, row, separator);
+}
+
+// The start of the file: the CSV header, LDIF's version, abook's header; Outlook's CSV in
+// UTF-8 with a byte order mark, without which Outlook reads it in the system's code page.
+void begin_file(std::string& out, const ExportRequest& request, const PeerExport* peer,
+                CsvCharset& charset, char separator) {
+    std::vector<std::string> unused;
+    if (request.format == Format::csv) {
+        append_csv_row(out, std::vector<std::string_view>(field_names.begin(), field_names.end()),
+                       separator);
+    } else if (peer != nullptr && written_as_csv(request.format)) {
+        if (request.format == Format::outlook && charset.is_utf8()) {
+            out += "\xEF\xBB\xBF";
+        }
+        std::vector<std::string> header;
+        for (const std::string_view name : peer->header()) {
+            header.emplace_back(name);
+        }
+        append_converted_row(out, header, {}, charset, separator, unused);
+    } else if (peer != nullptr) {
+        peer->begin(out, ADRESAR_VERSION);
+    }
+}
+
 int export_stream(const ExportRequest& request) {
     CsvCharset charset(request.charset);
     if (!charset.known()) {
@@ -267,11 +338,16 @@ int export_stream(const ExportRequest& request) {
         return exit_failure;
     }
     const char separator = request.separator.value_or(',');
-    std::string out;
-    if (request.format == Format::csv) {
-        append_csv_row(out, std::vector<std::string_view>(field_names.begin(), field_names.end()),
-                       separator);
+    const std::optional<PeerFormat> other = peer_format(request.format);
+    std::optional<PeerExport> peer;
+    if (other) {
+        peer.emplace(*other);
+        if (!peer_format_limits(*other).empty()) {
+            warn(peer_format_limits(*other));
+        }
     }
+    std::string out;
+    begin_file(out, request, peer ? &*peer : nullptr, charset, separator);
     UidCounter uids;
     long written = 0;
     Contact c;  // reused: its strings keep their room from entry to entry
@@ -284,18 +360,21 @@ int export_stream(const ExportRequest& request) {
     };
     const bool read = for_each_entry(sized, [&](std::int32_t slot, const polozka& pol) {
         warnings.clear();
+        bool counts = true;
         if (request.format == Format::csv) {
-            fill_contact(c, pol);
+            fill_clean_contact(c, pol, warnings);
             for (std::size_t i = 0; i < field_count; ++i) {
-                if (has_control(c.text[i])) {
-                    warnings.push_back(std::string(field_label(i)) +
-                                       ": řídicí znaky nahrazeny „?“");
-                    c.text[i] = shown(c.text[i]);
-                }
                 charset.convert(c.text[i], field_label(i), warnings);
                 row[i] = c.text[i];
             }
             append_csv_row(out, row, separator);
+        } else if (peer && written_as_csv(request.format)) {
+            fill_clean_contact(c, pol, warnings);
+            std::vector<std::string> cells = peer->row(c, warnings);
+            append_converted_row(out, cells, peer->header(), charset, separator, warnings);
+        } else if (peer) {
+            fill_clean_contact(c, pol, warnings);
+            counts = peer->write(out, c, warnings);
         } else {
             const RecordViews texts = stored_texts(pol);
             const std::uint64_t hash = text_hash(texts);
@@ -303,7 +382,7 @@ int export_stream(const ExportRequest& request) {
                         uid_text(uid, hash, uids.next(hash)), warnings);
         }
         warn_entry(slot, warnings);
-        ++written;
+        written += counts ? 1 : 0;
         return out.size() < write_at || sink.write(out);
     });
     if (!read) {
@@ -444,12 +523,13 @@ int export_vdir(const ExportRequest& request) {
 }  // namespace
 
 int run_export(const ExportRequest& request) {
-    if (!request.vdir.empty() && request.format == Format::csv) {
+    if (!request.vdir.empty() && request.format != Format::vcard3 &&
+        request.format != Format::vcard4) {
         tell("--vdir je jen pro vCard");
         return exit_failure;
     }
-    if ((request.separator || !request.charset.empty()) && request.format != Format::csv) {
-        tell("--separator a --charset jsou jen pro --format csv");
+    if ((request.separator || !request.charset.empty()) && !written_as_csv(request.format)) {
+        tell("--separator a --charset jsou jen pro --format csv, google a outlook");
         return exit_failure;
     }
     return request.vdir.empty() ? export_stream(request) : export_vdir(request);

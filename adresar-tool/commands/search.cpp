@@ -7,7 +7,7 @@
 
 #include "adresar-tool/commands/commands.h"
 #include "adresar-tool/entry/entry_view.h"
-#include "adresar-tool/text/fold.h"
+#include "base/fold.h"
 #include "adresar-tool/text/say.h"
 #include "base/cp852.h"
 #include "book/entries.h"

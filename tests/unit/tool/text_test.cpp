@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "adresar-tool/text/fold.h"
+#include "base/fold.h"
 #include "base/cp852.h"
 #include "formats/entry/contact.h"
 #ifndef _WIN32
