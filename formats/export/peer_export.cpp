@@ -150,8 +150,11 @@ std::vector<std::string> PeerExport::row(const Contact& c,
     return cells;
 }
 
-void PeerExport::tell_what_comes_back(const Contact& c, const Contact& back,
+void PeerExport::tell_what_comes_back(const Contact& c, const Contact& read,
                                       std::vector<std::string>& warnings) const {
+    // As the import stores it: each text cut to its field.
+    std::vector<std::string> cuts;
+    const Contact back = contact_of(record_of(read, cuts));
     for (std::size_t i = 0; i < field_count; ++i) {
         const bool carried = format_ != PeerFormat::mutt || i == field::titul ||
                              i == field::jmeno || i == field::prijmeni || i == field::email;
