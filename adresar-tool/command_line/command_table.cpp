@@ -77,6 +77,23 @@ constexpr OptionSpec export_options[] = {
      to<&ExportRequest::charset>},
 };
 
+constexpr Choice sort_list[] = {
+    choice("prijmeni", SortField::prijmeni, "(příjmení, pak jméno; výchozí)"),
+    choice("jmeno", SortField::jmeno),
+    choice("email", SortField::email),
+    choice("psc", SortField::psc),
+};
+constexpr Choices sort_fields = bind::choices<SortField>(sort_list, "neznámé pole");
+
+constexpr OptionSpec list_options[] = {
+    {.name = "sort",
+     .value = "[POLE]",
+     .help = "Seřadí podle pole, česky (ch za h, č za c ...): {}",
+     .to = to<&ListRequest::sort>,
+     .choices = &sort_fields,
+     .bare = "prijmeni"},
+};
+
 constexpr Choice import_format_list[] = {
     choice("vcard", InputFormat::vcard), choice("csv", InputFormat::csv),
     choice("ldif", InputFormat::ldif),   choice("abook", InputFormat::abook),
@@ -154,7 +171,8 @@ constexpr const char* sync_exit_status =
     "Podrobně: man adresar-tool\n";
 
 constexpr CommandSpec commands[] = {
-    {"list", "Řádek na položku, pole oddělená tabulátory", nullptr, {}, runs<run_list>},
+    {"list", "Řádek na položku, pole oddělená tabulátory", nullptr, list_options,
+     runs<run_list>},
     {"find", "Položky se všemi slovy; na diakritice nezáleží", &find_words, {}, runs<run_find>},
     {"mutt-query", "Odpověď na query_command muttu", &find_words, {}, runs<run_mutt_query>},
     {"export", "Vyveze všechny položky: vCard, CSV, LDIF, abook, mutt, Google, Outlook", nullptr,
@@ -187,6 +205,15 @@ constexpr bool has_option(const CommandSpec& c, const char* name) {
     return false;
 }
 
+constexpr bool names_choice(const Choices& choices, const char* name) {
+    for (const Choice& c : choices.list) {
+        if (same(c.name, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 constexpr bool lists_choices(const char* help) {
     return std::string_view(help).find("{}") != std::string_view::npos;
 }
@@ -203,7 +230,9 @@ constexpr bool option_fits(const CommandSpec& c, const OptionSpec& o) {
            chosen == (o.choices != nullptr) && (!chosen || o.choices->type == o.to.choice_type) &&
            (o.help_of != nullptr || o.help != nullptr) &&
            (!chosen || (o.help != nullptr && lists_choices(o.help))) &&
-           (o.excludes == nullptr || has_option(c, o.excludes)) && !same(o.name, "help") &&
+           (o.excludes == nullptr || has_option(c, o.excludes)) &&
+           (o.bare == nullptr || (chosen && names_choice(*o.choices, o.bare))) &&
+           !same(o.name, "help") &&
            !same(o.name, "version");
 }
 

@@ -17,7 +17,15 @@ inline constexpr int exit_ok = 0;
 inline constexpr int exit_nothing = 1;  // nothing matched, or the check found a problem
 inline constexpr int exit_failure = 2;  // a usage error, or a file that cannot be read or written
 
-int run_list();
+// The fields list sorts by; prijmeni sorts by the surname, then the given name.
+enum class SortField { prijmeni, jmeno, email, psc };
+
+struct ListRequest {
+    std::optional<SortField> sort;  // none: slot order
+};
+int run_list(const ListRequest& request);
+// The entries in Czech order of the field (sorted_list.cpp).
+int run_sorted_list(SortField field);
 
 struct FindRequest {
     std::vector<std::string> words;  // each in some field of an entry
