@@ -1,8 +1,6 @@
-// ICU's collator, loaded with dlopen when it is first asked for: linked in, its libraries'
-// relocations would cost every start of the tool, which a mail program runs on every address
-// completion. The names are those of the ICU the tool was built against (its C functions
-// carry the major version, ucol_open_72).
-#include <dlfcn.h>
+// ICU's collator, its library loaded when it is first asked for (library.h). The names are
+// those of the ICU the tool was built against (its C functions carry the major version,
+// ucol_open_72).
 #include <unicode/ucol.h>
 #include <unicode/uvernum.h>
 
@@ -10,6 +8,7 @@
 
 #include "base/cp852.h"
 #include "platform/collation.h"
+#include "platform/library.h"
 
 #define ADRESAR_TEXT(x) #x
 #define ADRESAR_NAME(x) ADRESAR_TEXT(x)
@@ -25,12 +24,10 @@ using SortKey = int32_t (*)(const UCollator*, const UChar*, int32_t, uint8_t*, i
 
 class IcuCollator : public CzechCollator {
   public:
-    IcuCollator(void* handle, UCollator* collator, Close close, SortKey sort_key)
-        : handle_(handle), collator_(collator), close_(close), sort_key_(sort_key) {}
-    ~IcuCollator() override {
-        close_(collator_);
-        dlclose(handle_);
-    }
+    IcuCollator(std::unique_ptr<LoadedLibrary> icu, UCollator* collator, Close close,
+                SortKey sort_key)
+        : icu_(std::move(icu)), collator_(collator), close_(close), sort_key_(sort_key) {}
+    ~IcuCollator() override { close_(collator_); }
     IcuCollator(const IcuCollator&) = delete;
     IcuCollator& operator=(const IcuCollator&) = delete;
 
@@ -47,9 +44,9 @@ class IcuCollator : public CzechCollator {
         }
         const auto length = static_cast<int32_t>(utf16_.size());
         std::string key(64, '\0');
-        int32_t needed = sort_key_(collator_, utf16_.data(), length,
-                                   reinterpret_cast<uint8_t*>(key.data()),
-                                   static_cast<int32_t>(key.size()));
+        int32_t needed =
+            sort_key_(collator_, utf16_.data(), length, reinterpret_cast<uint8_t*>(key.data()),
+                      static_cast<int32_t>(key.size()));
         if (needed > static_cast<int32_t>(key.size())) {
             key.resize(static_cast<std::size_t>(needed));
             needed = sort_key_(collator_, utf16_.data(), length,
@@ -60,7 +57,7 @@ class IcuCollator : public CzechCollator {
     }
 
   private:
-    void* handle_;
+    std::unique_ptr<LoadedLibrary> icu_;
     UCollator* collator_;
     Close close_;
     SortKey sort_key_;
@@ -70,28 +67,26 @@ class IcuCollator : public CzechCollator {
 }  // namespace
 
 std::unique_ptr<CzechCollator> czech_collator(std::string& why) {
-    void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
+    std::unique_ptr<LoadedLibrary> icu = LoadedLibrary::open(library, why);
+    if (!icu) {
         why = std::string("řazení podle češtiny potřebuje knihovnu ICU (") + library +
-              "), která tu není";
+              "), která tu není: " + why;
         return nullptr;
     }
-    const auto open = reinterpret_cast<Open>(dlsym(handle, ADRESAR_NAME(ucol_open)));
-    const auto close = reinterpret_cast<Close>(dlsym(handle, ADRESAR_NAME(ucol_close)));
-    const auto sort_key = reinterpret_cast<SortKey>(dlsym(handle, ADRESAR_NAME(ucol_getSortKey)));
+    const auto open = icu->function<Open>(ADRESAR_NAME(ucol_open));
+    const auto close = icu->function<Close>(ADRESAR_NAME(ucol_close));
+    const auto sort_key = icu->function<SortKey>(ADRESAR_NAME(ucol_getSortKey));
     UErrorCode status = U_ZERO_ERROR;
-    UCollator* collator = open != nullptr && close != nullptr && sort_key != nullptr
-                              ? open("cs", &status)
-                              : nullptr;
+    UCollator* collator =
+        open != nullptr && close != nullptr && sort_key != nullptr ? open("cs", &status) : nullptr;
     if (collator == nullptr || U_FAILURE(status)) {
         if (collator != nullptr) {
             close(collator);
         }
-        dlclose(handle);
         why = std::string("knihovna ICU (") + library + ") nemá české řazení";
         return nullptr;
     }
-    return std::make_unique<IcuCollator>(handle, collator, close, sort_key);
+    return std::make_unique<IcuCollator>(std::move(icu), collator, close, sort_key);
 }
 
 }  // namespace platform

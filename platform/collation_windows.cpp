@@ -17,15 +17,15 @@ class WindowsCollator : public CzechCollator {
             const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
                                               static_cast<int>(utf8.size()), nullptr, 0);
             wide.resize(static_cast<std::size_t>(n > 0 ? n : 0));
-            MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                wide.data(), n);
+            MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                                n);
         }
         if (wide.empty()) {
             return {};
         }
-        const int size = LCMapStringEx(L"cs-CZ", LCMAP_SORTKEY, wide.c_str(),
-                                       static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                       nullptr, 0);
+        const int size =
+            LCMapStringEx(L"cs-CZ", LCMAP_SORTKEY, wide.c_str(), static_cast<int>(wide.size()),
+                          nullptr, 0, nullptr, nullptr, 0);
         std::string key(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
         LCMapStringEx(L"cs-CZ", LCMAP_SORTKEY, wide.c_str(), static_cast<int>(wide.size()),
                       reinterpret_cast<LPWSTR>(key.data()), size, nullptr, nullptr, 0);

@@ -95,8 +95,8 @@ std::vector<option> long_options_of(const CommandSpec& command) {
     int code = first_command_option;
     for (const OptionSpec& o : command.options) {
         const int has_arg = o.to.takes == Takes::nothing ? no_argument
-                            : o.bare != nullptr         ? optional_argument
-                                                        : required_argument;
+                            : o.bare != nullptr          ? optional_argument
+                                                         : required_argument;
         options.push_back({o.name, has_arg, nullptr, code++});
     }
     options.push_back({nullptr, 0, nullptr, 0});
@@ -293,7 +293,7 @@ class Reading {
     bool help_ = false;
     bool version_ = false;
     bool folder_given_ = false;
-    std::vector<bool> given_;  // the command's options by their place
+    std::vector<bool> given_;           // the command's options by their place
     const OptionSpec* bare_ = nullptr;  // the option just given without its value
     std::vector<std::string> arguments_;
     std::string problem_;  // the first one met, in the order of the arguments

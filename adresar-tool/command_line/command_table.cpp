@@ -42,6 +42,10 @@ constexpr ArgumentSpec edit_slot{"POLOŽKA", "Číslo položky, jak je ukazuje l
                                  to<&EditRequest::slot>};
 constexpr ArgumentSpec delete_slot{"POLOŽKA", "Číslo položky, jak je ukazuje list",
                                    to<&DeleteRequest::slot>};
+constexpr ArgumentSpec show_slot{"POLOŽKA", "Číslo položky, jak je ukazuje list",
+                                 to<&ShowRequest::slot>};
+constexpr ArgumentSpec qr_slot{"POLOŽKA", "Číslo položky, jak je ukazuje list",
+                               to<&QrRequest::slot>};
 constexpr ArgumentSpec folder{"SLOŽKA", "Složka karet; první synchronizace ji vytvoří, chybí-li",
                               to<&SyncRequest::folder>};
 
@@ -92,6 +96,21 @@ constexpr OptionSpec list_options[] = {
      .to = to<&ListRequest::sort>,
      .choices = &sort_fields,
      .bare = "prijmeni"},
+};
+
+constexpr Choice show_format_list[] = {
+    choice("text", ShowFormat::text, "(výchozí)"),
+    choice("vcard", ShowFormat::vcard3, "(3.0)"),
+    choice("vcard4", ShowFormat::vcard4),
+};
+constexpr Choices show_formats = bind::choices<ShowFormat>(show_format_list, "neznámý formát");
+
+constexpr OptionSpec show_options[] = {
+    {"format", "FORMÁT", "{}", to<&ShowRequest::format>, &show_formats},
+};
+
+constexpr OptionSpec qr_options[] = {
+    {"output", "SOUBOR", "Obrázek PNG (jinak kód v terminálu)", to<&QrRequest::output>},
 };
 
 constexpr Choice import_format_list[] = {
@@ -171,12 +190,15 @@ constexpr const char* sync_exit_status =
     "Podrobně: man adresar-tool\n";
 
 constexpr CommandSpec commands[] = {
-    {"list", "Řádek na položku, pole oddělená tabulátory", nullptr, list_options,
-     runs<run_list>},
+    {"list", "Řádek na položku, pole oddělená tabulátory", nullptr, list_options, runs<run_list>},
     {"find", "Položky se všemi slovy; na diakritice nezáleží", &find_words, {}, runs<run_find>},
     {"mutt-query", "Odpověď na query_command muttu", &find_words, {}, runs<run_mutt_query>},
     {"export", "Vyveze všechny položky: vCard, CSV, LDIF, abook, mutt, Google, Outlook", nullptr,
      export_options, runs<run_export>},
+    {"show", "Vypíše položku celou, pole po poli (nebo její vCard)", &show_slot, show_options,
+     runs<run_show>},
+    {"qr", "QR kód s vCard položky, do terminálu nebo do PNG (pro telefon)", &qr_slot, qr_options,
+     runs<run_qr>},
     {"import", "Doveze vCard, CSV, LDIF, soubor abooku, aliasy muttu; vše, nebo nic", &files,
      import_options, runs<run_import>},
     {"add", "Přidá položku z voleb --titul ... --mobil", nullptr, add_options, runs<run_add>},
@@ -232,8 +254,7 @@ constexpr bool option_fits(const CommandSpec& c, const OptionSpec& o) {
            (!chosen || (o.help != nullptr && lists_choices(o.help))) &&
            (o.excludes == nullptr || has_option(c, o.excludes)) &&
            (o.bare == nullptr || (chosen && names_choice(*o.choices, o.bare))) &&
-           !same(o.name, "help") &&
-           !same(o.name, "version");
+           !same(o.name, "help") && !same(o.name, "version");
 }
 
 constexpr bool named_once(const CommandSpec& c, std::size_t i) {

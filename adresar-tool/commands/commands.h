@@ -64,6 +64,22 @@ int run_import(const ImportRequest& request);
 
 int run_check();
 
+enum class ShowFormat { text, vcard3, vcard4 };
+
+struct ShowRequest {
+    std::string slot;
+    ShowFormat format = ShowFormat::text;
+};
+// One entry in full: its fields with the address book's labels, or its card.
+int run_show(const ShowRequest& request);
+
+struct QrRequest {
+    std::string slot;
+    std::string output;  // a PNG file; empty: the code in the terminal
+};
+// The entry's card as a QR code, in the terminal or in a PNG image.
+int run_qr(const QrRequest& request);
+
 struct EditRequest {
     std::string slot;               // as given: a slot number as list shows it
     std::vector<std::string> sets;  // FIELD=TEXT; none: the entry goes to the editor

@@ -7,9 +7,9 @@
 
 #include "adresar-tool/commands/commands.h"
 #include "adresar-tool/entry/entry_view.h"
-#include "base/fold.h"
 #include "adresar-tool/text/say.h"
 #include "base/cp852.h"
+#include "base/fold.h"
 #include "book/entries.h"
 #include "formats/entry/contact.h"
 #include "platform/text.h"

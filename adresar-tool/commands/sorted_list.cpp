@@ -15,9 +15,9 @@
 namespace {
 
 struct Sorted {
-    bool empty;              // no text to sort by: after the others
-    std::string key;         // the field's sort key
-    std::string then;        // prijmeni: the given name's
+    bool empty;        // no text to sort by: after the others
+    std::string key;   // the field's sort key
+    std::string then;  // prijmeni: the given name's
     std::int32_t slot;
     std::string line;
 };
