@@ -88,7 +88,7 @@ test:
 install:
 	@$(ROOT)tools/install-deps build
 	@$(CONFIGURE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	@cmake --build $(ROOT)build -j $(JOBS) --target adresar adresar-tool helpers_module manuals
+	@cmake --build $(ROOT)build -j $(JOBS) --target adresar adresar-tool helpers_module manuals completions
 	@DESTDIR=$(DESTDIR) cmake --install $(ROOT)build
 
 # What the last make install from build/ put in place: its files (build/install_manifest.txt) and
