@@ -12,8 +12,8 @@
 # make uninstall [DESTDIR=...]  remove what the last make install put in place
 # make deb   build a Debian package with CPack, in build-deb/
 #
-# Building and installing need CMake and a C++20 compiler alone (tools/install-deps build); only
-# make test, the benchmarks and the packages install more.
+# Building and installing need CMake, a C++20 compiler and three libraries' headers
+# (tools/install-deps build); only make test, the benchmarks and the packages install more.
 #
 # build/ is a user's build (warnings on, not as errors); make test builds build-test/ (Release,
 # the most optimised, so that a warning only -O3 shows is seen) and build-asan/ with warnings as

@@ -97,9 +97,11 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "adresar-tool works on the same book from the command line: it lists and"
   "searches it (case and diacritics ignored), answers mutt's address queries,"
   "adds, edits and deletes entries (with options or in an editor), adds the"
-  "sender of a mail message, exports vCard and CSV, imports vCard, CSV (also"
-  "that of Google Contacts, Outlook and Thunderbird), LDIF, abook's file and"
-  "mutt's aliases, and checks the data files. Its sync keeps the book and a"
+  "sender of a mail message, exports and imports vCard, CSV (also that of"
+  "Google Contacts and Outlook; Thunderbird's too on import), LDIF, abook's"
+  "file and mutt's aliases, sorts the list in Czech order, shows an entry in"
+  "full or as a QR code for a phone, completes its command line in bash and"
+  "zsh, and checks the data files. Its sync keeps the book and a"
   "folder of vCards in step both ways; a sync program such as vdirsyncer keeps"
   "that folder in step with a CardDAV server."
   "The helper module for console programs (single keys, number parsing, text"
@@ -122,6 +124,7 @@ endif()
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/CPackProjectConfig.cmake CONTENT
 "set(ADRESAR_PROGRAMS \"$<TARGET_FILE:adresar>;$<TARGET_FILE:adresar-tool>\")
 set(ADRESAR_LIBC6_AT_LEAST \"${ADRESAR_LIBC6_AT_LEAST}\")
+set(ADRESAR_LOADED_LIBRARIES \"${ADRESAR_LOADED_LIBRARIES}\")
 set(ADRESAR_SHLIBDEPS_DIR \"${CMAKE_CURRENT_BINARY_DIR}/shlibdeps\")
 include(\"${CMAKE_CURRENT_LIST_DIR}/deb_depends.cmake\")
 ")
