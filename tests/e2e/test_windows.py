@@ -432,6 +432,8 @@ class Tool(WindowsTest):
                                for c in ("windows", "linux")]
                     self.assertEqual(outputs[0][0], 0, outputs[0][2])
                     self.assertEqual(outputs[0][1], outputs[1][1])
+                    if fmt in ("abook", "mutt"):
+                        continue  # a whole name (and mutt: no more than it and the e-mail)
                     with tempfile.TemporaryDirectory() as other:
                         code, _, err = self.run_tool("windows", ["import", "-"], other,
                                                      data=outputs[1][1])
