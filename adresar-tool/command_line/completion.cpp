@@ -150,7 +150,8 @@ std::string zsh_values(Values v, const Choices* choices) {
         case Values::folders:
             return "_files -/";
         case Values::slots:
-            return "compadd -- ${(f)\"$(adresar-tool \"${folder[@]}\" list 2>/dev/null | cut -f 1)\"}";
+            return "compadd -- ${(f)\"$(adresar-tool \"${folder[@]}\" list 2>/dev/null | cut -f "
+                   "1)\"}";
         case Values::fields:
             return "compadd -S '' -- " + field_words();
         case Values::none:
@@ -205,8 +206,7 @@ std::string zsh_script() {
         "    case $command in\n";
     for (const CommandSpec& c : command_specs()) {
         s += "    " + std::string(c.name) + ")\n        case $prev in\n";
-        std::vector<std::pair<std::string, std::string>> options = {
-            {"--help", help_option_help}};
+        std::vector<std::pair<std::string, std::string>> options = {{"--help", help_option_help}};
         for (const OptionSpec& o : c.options) {
             std::string help = o.help_of != nullptr ? o.help_of(o) : o.help;
             const std::size_t braces = help.find("{}");
@@ -225,9 +225,9 @@ std::string zsh_script() {
              "); _describe 'volba' items; return; fi\n";
         const Values argument =
             c.argument != nullptr ? values_named(c.argument->name) : Values::none;
-        s += "        " + (argument == Values::none && c.argument == nullptr
-                               ? std::string("return 1")
-                               : zsh_values(argument, nullptr)) +
+        s += "        " +
+             (argument == Values::none && c.argument == nullptr ? std::string("return 1")
+                                                                : zsh_values(argument, nullptr)) +
              " ;;\n";
     }
     s += "    esac\n}\n_adresar_tool \"$@\"\n";

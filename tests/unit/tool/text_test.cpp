@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/fold.h"
 #include "base/cp852.h"
+#include "base/fold.h"
 #include "formats/entry/contact.h"
 #ifndef _WIN32
 #include "platform/codepage_posix.h"
