@@ -1,6 +1,7 @@
 // ICU's collator, its library loaded when it is first asked for (library.h). The names are
 // those of the ICU the tool was built against (its C functions carry the major version,
 // ucol_open_72).
+#include <unicode/uclean.h>
 #include <unicode/ucol.h>
 #include <unicode/uvernum.h>
 
@@ -21,13 +22,21 @@ constexpr const char* library = "libicui18n.so." ADRESAR_NAME(U_ICU_VERSION_MAJO
 using Open = UCollator* (*)(const char*, UErrorCode*);
 using Close = void (*)(UCollator*);
 using SortKey = int32_t (*)(const UCollator*, const UChar*, int32_t, uint8_t*, int32_t);
+using Cleanup = void (*)();
 
 class IcuCollator : public CzechCollator {
   public:
     IcuCollator(std::unique_ptr<LoadedLibrary> icu, UCollator* collator, Close close,
                 SortKey sort_key)
         : icu_(std::move(icu)), collator_(collator), close_(close), sort_key_(sort_key) {}
-    ~IcuCollator() override { close_(collator_); }
+    // ICU keeps the collation data it loaded in caches of its own: freed before the library
+    // is unloaded, as nothing could free them after.
+    ~IcuCollator() override {
+        close_(collator_);
+        if (const auto cleanup = icu_->function<Cleanup>(ADRESAR_NAME(u_cleanup))) {
+            cleanup();
+        }
+    }
     IcuCollator(const IcuCollator&) = delete;
     IcuCollator& operator=(const IcuCollator&) = delete;
 
