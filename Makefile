@@ -12,8 +12,8 @@
 # make uninstall [DESTDIR=...]  remove what the last make install put in place
 # make deb   build a Debian package with CPack, in build-deb/
 #
-# Building and installing need CMake and a C++20 compiler alone (tools/install-deps build); only
-# make test, the benchmarks and the packages install more.
+# Building and installing need CMake, a C++20 compiler and three libraries' headers
+# (tools/install-deps build); only make test, the benchmarks and the packages install more.
 #
 # build/ is a user's build (warnings on, not as errors); make test builds build-test/ (Release,
 # the most optimised, so that a warning only -O3 shows is seen) and build-asan/ with warnings as
@@ -88,7 +88,7 @@ test:
 install:
 	@$(ROOT)tools/install-deps build
 	@$(CONFIGURE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	@cmake --build $(ROOT)build -j $(JOBS) --target adresar adresar-tool helpers_module manuals
+	@cmake --build $(ROOT)build -j $(JOBS) --target adresar adresar-tool helpers_module manuals completions
 	@DESTDIR=$(DESTDIR) cmake --install $(ROOT)build
 
 # What the last make install from build/ put in place: its files (build/install_manifest.txt) and

@@ -22,6 +22,20 @@ if(failed OR NOT found MATCHES "^shlibs:Depends=")
 endif()
 string(REGEX REPLACE "^shlibs:Depends=" "" depends "${found}")
 
+# The libraries the tool loads when it first needs them (ICU, libqrencode: platform/library.h),
+# which dpkg-shlibdeps cannot see: the packages that hold them, as dpkg -S names them.
+foreach(library IN LISTS ADRESAR_LOADED_LIBRARIES)
+  if(NOT library)
+    continue()
+  endif()
+  execute_process(COMMAND dpkg -S "${library}" OUTPUT_VARIABLE owner RESULT_VARIABLE failed
+    ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(failed OR NOT owner MATCHES "^([^:,]+)")
+    message(FATAL_ERROR "dpkg -S ${library}: no package holds the library the tool loads")
+  endif()
+  string(APPEND depends ", ${CMAKE_MATCH_1}")
+endforeach()
+
 if(ADRESAR_LIBC6_AT_LEAST)
   set(libc6_version "${ADRESAR_LIBC6_AT_LEAST}")
   string(REPLACE ", " ";" items "${depends}")

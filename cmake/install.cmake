@@ -6,19 +6,41 @@
 #   lib/pkgconfig/adresar-helpers.pc
 #   share/man: adresar(1), adresar-tool(1), adresar-helpers(3), compressed
 #   share/doc/adresar: README.md, copyright, changelog.gz
+#   share/bash-completion/completions/adresar-tool (bash-completion's completionsdir) and
+#   share/zsh/site-functions/_adresar-tool (vendor-completions under /usr, as Debian's zsh
+#   looks there): the shell completion, written by the built tool
 # make uninstall removes them again (cmake/uninstall.cmake): the files of the install manifest,
 # and the folders the install made, which it notes first (cmake/note_folders.cmake).
 include(CMakePackageConfigHelpers)
 
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(ADRESAR_ZSH_DIR ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+else()
+  set(ADRESAR_ZSH_DIR ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+endif()
+set(ADRESAR_BASH_DIR ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
 set(ADRESAR_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/adresar)
 set(ADRESAR_INSTALL_FOLDERS ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_INCLUDEDIR}/adresar
   ${ADRESAR_CMAKE_DIR} ${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_MANDIR}/man1
-  ${CMAKE_INSTALL_MANDIR}/man3 ${CMAKE_INSTALL_DOCDIR})
+  ${CMAKE_INSTALL_MANDIR}/man3 ${CMAKE_INSTALL_DOCDIR} ${ADRESAR_BASH_DIR} ${ADRESAR_ZSH_DIR})
 install(CODE "set(FOLDERS_FILE \"${CMAKE_CURRENT_BINARY_DIR}/install_folders.txt\")
   set(FOLDERS \"${ADRESAR_INSTALL_FOLDERS}\")
   include(\"${CMAKE_CURRENT_LIST_DIR}/note_folders.cmake\")")
 
 install(TARGETS adresar adresar-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(NOT CMAKE_CROSSCOMPILING AND NOT WIN32)
+  set(completion_dir ${CMAKE_CURRENT_BINARY_DIR}/completion)
+  add_custom_command(OUTPUT ${completion_dir}/adresar-tool ${completion_dir}/_adresar-tool
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${completion_dir}
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:adresar-tool> -DOUT_DIR=${completion_dir}
+      -P ${CMAKE_CURRENT_LIST_DIR}/completion.cmake
+    DEPENDS adresar-tool ${CMAKE_CURRENT_LIST_DIR}/completion.cmake VERBATIM)
+  add_custom_target(completions ALL
+    DEPENDS ${completion_dir}/adresar-tool ${completion_dir}/_adresar-tool)
+  install(FILES ${completion_dir}/adresar-tool DESTINATION ${ADRESAR_BASH_DIR})
+  install(FILES ${completion_dir}/_adresar-tool DESTINATION ${ADRESAR_ZSH_DIR})
+endif()
 install(TARGETS helpers_module EXPORT adresarTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES helpers/helpers.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/adresar)
 
@@ -75,9 +97,11 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "adresar-tool works on the same book from the command line: it lists and"
   "searches it (case and diacritics ignored), answers mutt's address queries,"
   "adds, edits and deletes entries (with options or in an editor), adds the"
-  "sender of a mail message, exports vCard and CSV, imports vCard, CSV (also"
-  "that of Google Contacts, Outlook and Thunderbird), LDIF, abook's file and"
-  "mutt's aliases, and checks the data files. Its sync keeps the book and a"
+  "sender of a mail message, exports and imports vCard, CSV (also that of"
+  "Google Contacts and Outlook; Thunderbird's too on import), LDIF, abook's"
+  "file and mutt's aliases, sorts the list in Czech order, shows an entry in"
+  "full or as a QR code for a phone, completes its command line in bash and"
+  "zsh, and checks the data files. Its sync keeps the book and a"
   "folder of vCards in step both ways; a sync program such as vdirsyncer keeps"
   "that folder in step with a CardDAV server."
   "The helper module for console programs (single keys, number parsing, text"
@@ -100,6 +124,7 @@ endif()
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/CPackProjectConfig.cmake CONTENT
 "set(ADRESAR_PROGRAMS \"$<TARGET_FILE:adresar>;$<TARGET_FILE:adresar-tool>\")
 set(ADRESAR_LIBC6_AT_LEAST \"${ADRESAR_LIBC6_AT_LEAST}\")
+set(ADRESAR_LOADED_LIBRARIES \"${ADRESAR_LOADED_LIBRARIES}\")
 set(ADRESAR_SHLIBDEPS_DIR \"${CMAKE_CURRENT_BINARY_DIR}/shlibdeps\")
 include(\"${CMAKE_CURRENT_LIST_DIR}/deb_depends.cmake\")
 ")

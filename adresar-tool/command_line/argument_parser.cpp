@@ -94,8 +94,10 @@ std::vector<option> long_options_of(const CommandSpec& command) {
     std::vector<option> options(std::begin(tool_long_options), std::end(tool_long_options) - 1);
     int code = first_command_option;
     for (const OptionSpec& o : command.options) {
-        options.push_back({o.name, o.to.takes != Takes::nothing ? required_argument : no_argument,
-                           nullptr, code++});
+        const int has_arg = o.to.takes == Takes::nothing ? no_argument
+                            : o.bare != nullptr          ? optional_argument
+                                                         : required_argument;
+        options.push_back({o.name, has_arg, nullptr, code++});
     }
     options.push_back({nullptr, 0, nullptr, 0});
     return options;
@@ -158,6 +160,17 @@ class Reading {
     }
 
     void take_argument(std::string_view argument) { arguments_.emplace_back(argument); }
+
+    // After an option given bare ("--sort"): true, the value taken, when next is one of its
+    // choices ("--sort jmeno").
+    bool took_value_after_bare(const std::string& next) {
+        const OptionSpec* o = std::exchange(bare_, nullptr);
+        if (o == nullptr || choice_named(*o->choices, next) == nullptr) {
+            return false;
+        }
+        put_choice(*o, next.c_str());
+        return true;
+    }
 
     // The command's arguments that are no options, once all are read: each where the command
     // has room for it.
@@ -242,6 +255,10 @@ class Reading {
         }
         given_[o.place] = true;
         const char* value = o.takes_value ? optarg : "";
+        if (value == nullptr) {  // given bare: its value may follow as the next argument
+            value = declared.bare;
+            bare_ = &declared;
+        }
         if (declared.choices == nullptr) {
             declared.to.put(parsed_.request, declared.element, value, 0);
         } else if (*value != '\0') {  // "--format=" leaves the default, as it always did
@@ -276,7 +293,8 @@ class Reading {
     bool help_ = false;
     bool version_ = false;
     bool folder_given_ = false;
-    std::vector<bool> given_;  // the command's options by their place
+    std::vector<bool> given_;           // the command's options by their place
+    const OptionSpec* bare_ = nullptr;  // the option just given without its value
     std::vector<std::string> arguments_;
     std::string problem_;  // the first one met, in the order of the arguments
 };
@@ -317,6 +335,10 @@ int scan(Arguments& args, int first, const char* short_options, const option* lo
         }
         inside_element = base + optind == element;
         r.take(code, args.at(element));
+        const int next = base + optind;
+        if (!inside_element && next < args.count() && r.took_value_after_bare(args.at(next))) {
+            ++optind;
+        }
     }
 }
 

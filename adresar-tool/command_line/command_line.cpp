@@ -11,6 +11,7 @@
 
 #include "adresar-tool/command_line/argument_parser.h"
 #include "adresar-tool/command_line/command_table.h"
+#include "adresar-tool/command_line/completion.h"
 #include "adresar-tool/command_line/help.h"
 #include "adresar-tool/commands/commands.h"
 #include "adresar-tool/text/say.h"
@@ -29,8 +30,19 @@ int written(std::string_view text) {
 }  // namespace
 
 CommandLine read_command_line(const std::vector<std::string>& args) {
-    ParsedArguments parsed = parse_arguments(args);
     CommandLine line;
+    // Hidden: the shell completion the build installs (completion.h).
+    if (args.size() == 3 && args[1] == "--completion") {
+        const std::string script = completion_script(args[2]);
+        if (script.empty()) {
+            tell("--completion chce bash nebo zsh");
+            line.status = exit_failure;
+        } else {
+            line.status = written(script);
+        }
+        return line;
+    }
+    ParsedArguments parsed = parse_arguments(args);
     switch (parsed.asked) {
         case Asked::run:
             line.command = parsed.command;

@@ -42,6 +42,10 @@ constexpr ArgumentSpec edit_slot{"POLOŽKA", "Číslo položky, jak je ukazuje l
                                  to<&EditRequest::slot>};
 constexpr ArgumentSpec delete_slot{"POLOŽKA", "Číslo položky, jak je ukazuje list",
                                    to<&DeleteRequest::slot>};
+constexpr ArgumentSpec show_slot{"POLOŽKA", "Číslo položky, jak je ukazuje list",
+                                 to<&ShowRequest::slot>};
+constexpr ArgumentSpec qr_slot{"POLOŽKA", "Číslo položky, jak je ukazuje list",
+                               to<&QrRequest::slot>};
 constexpr ArgumentSpec folder{"SLOŽKA", "Složka karet; první synchronizace ji vytvoří, chybí-li",
                               to<&SyncRequest::folder>};
 
@@ -49,6 +53,11 @@ constexpr Choice export_format_list[] = {
     choice("vcard", Format::vcard3, "(3.0, výchozí)"),
     choice("vcard4", Format::vcard4),
     choice("csv", Format::csv),
+    choice("ldif", Format::ldif, "(Thunderbird, abook)"),
+    choice("abook", Format::abook),
+    choice("mutt", Format::mutt, "(aliasy)"),
+    choice("google", Format::google, "(CSV Google Contacts)"),
+    choice("outlook", Format::outlook, "(CSV Outlooku)"),
 };
 constexpr Choices export_formats = bind::choices<Format>(export_format_list, "neznámý formát");
 
@@ -66,8 +75,42 @@ constexpr OptionSpec export_options[] = {
      "vdir"},
     {"vdir", "SLOŽKA", "Do složky, soubor UID.vcf na kartu", to<&ExportRequest::vdir>, nullptr,
      "output"},
-    {"separator", "ZNAK", "CSV: oddělovač {}", to<&ExportRequest::separator>, &separators},
-    {"charset", "NÁZEV", "CSV: znaková sada (výchozí UTF-8)", to<&ExportRequest::charset>},
+    {"separator", "ZNAK", "CSV (i google, outlook): oddělovač {}", to<&ExportRequest::separator>,
+     &separators},
+    {"charset", "NÁZEV", "CSV (i google, outlook): znaková sada (výchozí UTF-8)",
+     to<&ExportRequest::charset>},
+};
+
+constexpr Choice sort_list[] = {
+    choice("prijmeni", SortField::prijmeni, "(příjmení, pak jméno; výchozí)"),
+    choice("jmeno", SortField::jmeno),
+    choice("email", SortField::email),
+    choice("psc", SortField::psc),
+};
+constexpr Choices sort_fields = bind::choices<SortField>(sort_list, "neznámé pole");
+
+constexpr OptionSpec list_options[] = {
+    {.name = "sort",
+     .value = "[POLE]",
+     .help = "Seřadí podle pole, česky (ch za h, č za c ...): {}",
+     .to = to<&ListRequest::sort>,
+     .choices = &sort_fields,
+     .bare = "prijmeni"},
+};
+
+constexpr Choice show_format_list[] = {
+    choice("text", ShowFormat::text, "(výchozí)"),
+    choice("vcard", ShowFormat::vcard3, "(3.0)"),
+    choice("vcard4", ShowFormat::vcard4),
+};
+constexpr Choices show_formats = bind::choices<ShowFormat>(show_format_list, "neznámý formát");
+
+constexpr OptionSpec show_options[] = {
+    {"format", "FORMÁT", "{}", to<&ShowRequest::format>, &show_formats},
+};
+
+constexpr OptionSpec qr_options[] = {
+    {"output", "SOUBOR", "Obrázek PNG (jinak kód v terminálu)", to<&QrRequest::output>},
 };
 
 constexpr Choice import_format_list[] = {
@@ -162,11 +205,15 @@ constexpr OptionSpec way_back_options[] = {
 };
 
 constexpr CommandSpec commands[] = {
-    {"list", "Řádek na položku, pole oddělená tabulátory", nullptr, {}, runs<run_list>},
+    {"list", "Řádek na položku, pole oddělená tabulátory", nullptr, list_options, runs<run_list>},
     {"find", "Položky se všemi slovy; na diakritice nezáleží", &find_words, {}, runs<run_find>},
     {"mutt-query", "Odpověď na query_command muttu", &find_words, {}, runs<run_mutt_query>},
-    {"export", "Vyveze všechny položky do vCard nebo CSV", nullptr, export_options,
-     runs<run_export>},
+    {"export", "Vyveze všechny položky: vCard, CSV, LDIF, abook, mutt, Google, Outlook", nullptr,
+     export_options, runs<run_export>},
+    {"show", "Vypíše položku celou, pole po poli (nebo její vCard)", &show_slot, show_options,
+     runs<run_show>},
+    {"qr", "QR kód s vCard položky, do terminálu nebo do PNG (pro telefon)", &qr_slot, qr_options,
+     runs<run_qr>},
     {"import", "Doveze vCard, CSV, LDIF, soubor abooku, aliasy muttu; vše, nebo nic", &files,
      import_options, runs<run_import>},
     {"add", "Přidá položku z voleb --titul ... --mobil", nullptr, add_options, runs<run_add>},
@@ -201,6 +248,15 @@ constexpr bool has_option(const CommandSpec& c, const char* name) {
     return false;
 }
 
+constexpr bool names_choice(const Choices& choices, const char* name) {
+    for (const Choice& c : choices.list) {
+        if (same(c.name, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 constexpr bool lists_choices(const char* help) {
     return std::string_view(help).find("{}") != std::string_view::npos;
 }
@@ -217,8 +273,9 @@ constexpr bool option_fits(const CommandSpec& c, const OptionSpec& o) {
            chosen == (o.choices != nullptr) && (!chosen || o.choices->type == o.to.choice_type) &&
            (o.help_of != nullptr || o.help != nullptr) &&
            (!chosen || (o.help != nullptr && lists_choices(o.help))) &&
-           (o.excludes == nullptr || has_option(c, o.excludes)) && !same(o.name, "help") &&
-           !same(o.name, "version");
+           (o.excludes == nullptr || has_option(c, o.excludes)) &&
+           (o.bare == nullptr || (chosen && names_choice(*o.choices, o.bare))) &&
+           !same(o.name, "help") && !same(o.name, "version");
 }
 
 constexpr bool named_once(const CommandSpec& c, std::size_t i) {

@@ -57,6 +57,9 @@ struct OptionSpec {
     const char* excludes = nullptr;    // an option of the command that cannot go with this one
     std::size_t element = 0;           // to an array member: which element
     HelpOf help_of = nullptr;          // a help made when shown, in place of help
+    // A choice the option takes when given without a value ("--sort" alone); its value is
+    // then "--sort=x", or "--sort x" where x is one of the choices. Null: the value is needed.
+    const char* bare = nullptr;
 };
 
 // A command's argument that is no option: one, or (to a list) one or more; none or one when

@@ -77,7 +77,7 @@ std::string option_entry_name(const OptionSpec& o) {
     name += o.name;
     if (o.to.takes != Takes::nothing) {
         name += ' ';
-        name += value_name(o);
+        name += value_name(o);  // "[POLE]" for an option that may be given bare
     }
     if (o.to.takes == Takes::each) {
         name += " ...";

@@ -17,7 +17,15 @@ inline constexpr int exit_ok = 0;
 inline constexpr int exit_nothing = 1;  // nothing matched, or the check found a problem
 inline constexpr int exit_failure = 2;  // a usage error, or a file that cannot be read or written
 
-int run_list();
+// The fields list sorts by; prijmeni sorts by the surname, then the given name.
+enum class SortField { prijmeni, jmeno, email, psc };
+
+struct ListRequest {
+    std::optional<SortField> sort;  // none: slot order
+};
+int run_list(const ListRequest& request);
+// The entries in Czech order of the field (sorted_list.cpp).
+int run_sorted_list(SortField field);
 
 struct FindRequest {
     std::vector<std::string> words;  // each in some field of an entry
@@ -25,7 +33,12 @@ struct FindRequest {
 int run_find(const FindRequest& request);
 int run_mutt_query(const FindRequest& request);
 
-enum class Format { vcard3, vcard4, csv };
+enum class Format { vcard3, vcard4, csv, ldif, abook, mutt, google, outlook };
+
+// True for the formats written as CSV, which take --separator and --charset.
+inline bool written_as_csv(Format f) {
+    return f == Format::csv || f == Format::google || f == Format::outlook;
+}
 
 struct ExportRequest {
     Format format = Format::vcard3;
@@ -34,7 +47,8 @@ struct ExportRequest {
     std::optional<char> separator;  // CSV: a comma (none given), a semicolon or a tab
     std::string charset;            // CSV: the character set, or empty for UTF-8
 };
-// Refuses (exit 2) --separator and --charset without CSV, and --vdir with it.
+// Refuses (exit 2) --separator and --charset but for the CSV formats, and --vdir but for
+// vCard.
 int run_export(const ExportRequest& request);
 
 // The formats import reads; detect tells each file's by its name and content.
@@ -49,6 +63,22 @@ struct ImportRequest {
 int run_import(const ImportRequest& request);
 
 int run_check();
+
+enum class ShowFormat { text, vcard3, vcard4 };
+
+struct ShowRequest {
+    std::string slot;
+    ShowFormat format = ShowFormat::text;
+};
+// One entry in full: its fields with the address book's labels, or its card.
+int run_show(const ShowRequest& request);
+
+struct QrRequest {
+    std::string slot;
+    std::string output;  // a PNG file; empty: the code in the terminal
+};
+// The entry's card as a QR code, in the terminal or in a PNG image.
+int run_qr(const QrRequest& request);
 
 struct EditRequest {
     std::string slot;               // as given: a slot number as list shows it

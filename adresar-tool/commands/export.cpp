@@ -1,5 +1,6 @@
 // export: every entry, in slot order, as vCards (one file, standard output, or a vdir folder
-// with one file a card) or as CSV.
+// with one file a card), as CSV, or in the format of another program (LDIF, abook's file,
+// mutt's aliases, Google's and Outlook's CSV).
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -7,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "adresar-tool/commands/commands.h"
@@ -17,6 +20,7 @@
 #include "formats/csv/csv.h"
 #include "formats/entry/charset.h"
 #include "formats/entry/contact.h"
+#include "formats/export/peer_export.h"
 #include "formats/vcard/vcard_write.h"
 #include "platform/files.h"
 #include "platform/folder.h"
@@ -214,6 +218,7 @@ class CsvCharset {
     explicit CsvCharset(const std::string& name)
         : name_(name), charset_(name.empty() ? Charset::utf8 : charset_of_name(name)) {}
 
+    bool is_utf8() const { return charset_ == Charset::utf8; }
     // False when neither this tool nor the platform knows the character set.
     bool known() const {
         std::string bytes;
@@ -263,6 +268,105 @@ std::string_view uid_text(char (&buffer)[48], std::uint64_t hash, unsigned nth) 
     return {buffer, format_uid(buffer, hash, nth)};
 }
 
+// The format of another program that the export writes; none for vCard and the book's CSV.
+// The format's name in messages ("LDIF", "aliasy muttu").
+std::string_view peer_format_name(PeerFormat format) {
+    switch (format) {
+        case PeerFormat::ldif:
+            return "LDIF";
+        case PeerFormat::abook:
+            return "soubor abooku";
+        case PeerFormat::mutt:
+            return "aliasy muttu";
+        case PeerFormat::google:
+            return "CSV Google";
+        case PeerFormat::outlook:
+            return "CSV Outlooku";
+    }
+    return {};
+}
+
+// What the format has no place for at all, told once an export; empty when it has a place for
+// every field.
+std::string_view peer_format_limits(PeerFormat format) {
+    switch (format) {
+        case PeerFormat::mutt:
+            return "aliasy muttu nesou jen jméno a e-mail: adresa, PSČ, URL a telefony vynechány, "
+                   "položky bez e-mailu také";
+        case PeerFormat::abook:
+            return "soubor abooku nese jméno celé (titul, jméno a příjmení v jednom)";
+        default:
+            return {};
+    }
+}
+
+std::optional<PeerFormat> peer_format(Format f) {
+    switch (f) {
+        case Format::ldif:
+            return PeerFormat::ldif;
+        case Format::abook:
+            return PeerFormat::abook;
+        case Format::mutt:
+            return PeerFormat::mutt;
+        case Format::google:
+            return PeerFormat::google;
+        case Format::outlook:
+            return PeerFormat::outlook;
+        case Format::vcard3:
+        case Format::vcard4:
+        case Format::csv:
+            break;
+    }
+    return std::nullopt;
+}
+
+// The ten texts of a record, each control character as "?" (told).
+void fill_clean_contact(Contact& c, const polozka& pol, std::vector<std::string>& warnings) {
+    fill_contact(c, pol);
+    for (std::size_t i = 0; i < field_count; ++i) {
+        if (has_control(c.text[i])) {
+            const Misfit control{Misfit::Kind::control_characters, std::string(field_names[i]), ""};
+            const std::vector<std::string> lines = misfit_lines({control});
+            warnings.insert(warnings.end(), lines.begin(), lines.end());
+            c.text[i] = shown(c.text[i]);
+        }
+    }
+}
+
+// A CSV row in the character set asked for.
+void append_converted_row(std::string& out, std::vector<std::string>& cells,
+                          std::span<const std::string_view> labels, CsvCharset& charset,
+                          char separator, std::vector<std::string>& warnings) {
+    std::vector<std::string_view> row;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        charset.convert(cells[i], i < labels.size() ? labels[i] : std::string_view(), warnings);
+        row.push_back(cells[i]);
+    }
+    append_csv_row(out, row, separator);
+}
+
+// The start of the file: the CSV header, LDIF's version, abook's header; Outlook's CSV in
+// UTF-8 with a byte order mark, without which Outlook reads it in the system's code page.
+void begin_file(std::string& out, const ExportRequest& request, const PeerExport* peer,
+                CsvCharset& charset, char separator) {
+    std::vector<std::string> unused;
+    if (request.format == Format::csv) {
+        append_csv_row(out, std::vector<std::string_view>(field_names.begin(), field_names.end()),
+                       separator);
+    } else if (peer != nullptr && written_as_csv(request.format)) {
+        if (request.format == Format::outlook && charset.is_utf8()) {
+            out += "\xEF\xBB\xBF";
+        }
+        std::vector<std::string> header;
+        for (const std::string_view name : peer->header()) {
+            header.emplace_back(name);
+        }
+        append_converted_row(out, header, {}, charset, separator, unused);
+    } else if (peer != nullptr) {
+        peer->begin(out, ADRESAR_VERSION);
+    }
+}
+
 int export_stream(const ExportRequest& request) {
     CsvCharset charset(request.charset);
     if (!charset.known()) {
@@ -274,11 +378,16 @@ int export_stream(const ExportRequest& request) {
         return exit_failure;
     }
     const char separator = request.separator.value_or(',');
-    std::string out;
-    if (request.format == Format::csv) {
-        append_csv_row(out, std::vector<std::string_view>(field_names.begin(), field_names.end()),
-                       separator);
+    const std::optional<PeerFormat> other = peer_format(request.format);
+    std::optional<PeerExport> peer;
+    if (other) {
+        peer.emplace(*other);
+        if (!peer_format_limits(*other).empty()) {
+            warn(peer_format_limits(*other));
+        }
     }
+    std::string out;
+    begin_file(out, request, peer ? &*peer : nullptr, charset, separator);
     UidCounter uids;
     long written = 0;
     Contact c;  // reused: its strings keep their room from entry to entry
@@ -293,21 +402,21 @@ int export_stream(const ExportRequest& request) {
     const EachEntry each = [&](std::int32_t slot, const polozka& pol) {
         warnings.clear();
         misfits.clear();
+        bool counts = true;
         if (request.format == Format::csv) {
-            fill_contact(c, pol);
+            fill_clean_contact(c, pol, warnings);
             for (std::size_t i = 0; i < field_count; ++i) {
-                if (has_control(c.text[i])) {
-                    const Misfit control{Misfit::Kind::control_characters,
-                                         std::string(field_names[i]), ""};
-                    const std::vector<std::string> lines = misfit_lines({control});
-                    warnings.insert(warnings.end(), lines.begin(), lines.end());
-                    c.text[i] = shown(c.text[i]);
-                }
                 charset.convert(c.text[i], field_label(i), warnings);
                 row[i] = c.text[i];
             }
             append_csv_row(out, row, separator);
-            warn_entry(slot, warnings);
+        } else if (peer && written_as_csv(request.format)) {
+            fill_clean_contact(c, pol, warnings);
+            std::vector<std::string> cells = peer->row(c, misfits);
+            append_converted_row(out, cells, peer->header(), charset, separator, warnings);
+        } else if (peer) {
+            fill_clean_contact(c, pol, warnings);
+            counts = peer->write(out, c, misfits);
         } else {
             const RecordViews texts = stored_texts(pol);
             const std::uint64_t hash = text_hash(texts);
@@ -315,7 +424,11 @@ int export_stream(const ExportRequest& request) {
                         uid_text(uid, hash, uids.next(hash)), misfits);
             warn_entry(slot, misfits);
         }
-        ++written;
+        warn_entry(slot, warnings);
+        if (peer) {
+            warn_entry(slot, misfit_lines(misfits, peer_format_name(*other)));
+        }
+        written += counts ? 1 : 0;
         return out.size() < write_at || sink.write(out);
     };
     const bool read = !told(Book().read_entries(each, sized));
@@ -458,12 +571,13 @@ int export_vdir(const ExportRequest& request) {
 }  // namespace
 
 int run_export(const ExportRequest& request) {
-    if (!request.vdir.empty() && request.format == Format::csv) {
+    if (!request.vdir.empty() && request.format != Format::vcard3 &&
+        request.format != Format::vcard4) {
         tell("--vdir je jen pro vCard");
         return exit_failure;
     }
-    if ((request.separator || !request.charset.empty()) && request.format != Format::csv) {
-        tell("--separator a --charset jsou jen pro --format csv");
+    if ((request.separator || !request.charset.empty()) && !written_as_csv(request.format)) {
+        tell("--separator a --charset jsou jen pro --format csv, google a outlook");
         return exit_failure;
     }
     return request.vdir.empty() ? export_stream(request) : export_vdir(request);

@@ -8,9 +8,9 @@
 #include "adresar-tool/commands/commands.h"
 #include "adresar-tool/entry/entry_view.h"
 #include "adresar-tool/text/book_errors.h"
-#include "adresar-tool/text/fold.h"
 #include "adresar-tool/text/say.h"
 #include "base/cp852.h"
+#include "base/fold.h"
 #include "book/book.h"
 #include "formats/entry/contact.h"
 #include "platform/text.h"
@@ -64,11 +64,12 @@ bool for_each_match(const std::vector<std::string>& words, Each each) {
 
 }  // namespace
 
-int run_list() {
+int run_list(const ListRequest& request) {
+    if (request.sort) {
+        return run_sorted_list(*request.sort);
+    }
     const bool read = !told(Book().read_entries([](std::int32_t slot, const polozka& pol) {
-        const Contact c = contact_of(pol);
-        say(std::to_string(slot) + "\t" + shown(full_name(c)) + "\t" + shown(c.text[field::email]) +
-            "\t" + shown(c.text[field::telefon]) + "\t" + shown(c.text[field::mobil]) + "\n");
+        say(list_line(slot, pol));
         return true;
     }));
     return finish_output() && read ? exit_ok : exit_failure;

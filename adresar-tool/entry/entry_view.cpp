@@ -10,6 +10,12 @@ std::string whole_entry(std::int32_t slot, const Contact& c) {
     return text;
 }
 
+std::string list_line(std::int32_t slot, const polozka& pol) {
+    const Contact c = contact_of(pol);
+    return std::to_string(slot) + "\t" + shown(full_name(c)) + "\t" + shown(c.text[field::email]) +
+           "\t" + shown(c.text[field::telefon]) + "\t" + shown(c.text[field::mobil]) + "\n";
+}
+
 std::string described(const Contact& c) {
     const std::string name = shown(full_name(c));
     const std::string email = shown(c.text[field::email]);

@@ -55,9 +55,16 @@ std::string what_became(const Misfit& m) {
 }
 
 // The line of a misfit that stands alone.
-std::string line_of(const Misfit& m) {
+std::string line_of(const Misfit& m, std::string_view format = {}) {
     const std::string text = shown(m.text);
     switch (m.kind) {
+        case Kind::not_carried:
+            return label_of(m.field) + ": " + std::string(format) +
+                   " to beze změny neunese, import vrátí „" + text + "“";
+        case Kind::not_read_back:
+            return std::string(format) + ": zapsaná položka se nedá znovu načíst";
+        case Kind::alias_needs_email:
+            return "vynechána, alias muttu potřebuje e-mail";
         case Kind::another_email:
             return "další e-mail vynechán (adresář má pro e-mail jedno pole): " + text;
         case Kind::another_url:
@@ -85,7 +92,7 @@ std::string line_of(const Misfit& m) {
 
 }  // namespace
 
-std::vector<std::string> misfit_lines(const Misfits& misfits) {
+std::vector<std::string> misfit_lines(const Misfits& misfits, std::string_view format) {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < misfits.size();) {
         const Misfit& m = misfits[i];
@@ -120,7 +127,7 @@ std::vector<std::string> misfit_lines(const Misfits& misfits) {
                 line += (k > i ? "; " : "") + what_became(misfits[k]);
             }
         } else {
-            line = line_of(m);
+            line = line_of(m, format);
         }
         lines.push_back(std::move(line));
         i = end;

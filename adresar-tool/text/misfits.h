@@ -4,13 +4,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/entry/misfit.h"
 
 // One line a misfit; those that belong together on one line: the fields of a file the book has
 // no field for, the parts of an address left out, what became of one field's text.
-std::vector<std::string> misfit_lines(const Misfits& misfits);
+// format: the program's format an export writes, for what it would not carry ("LDIF").
+std::vector<std::string> misfit_lines(const Misfits& misfits, std::string_view format = {});
 
 // Why a text given for a field is refused, one line a reason, the field's label first.
 std::vector<std::string> refusal_lines(const Misfits& refusals);

@@ -30,6 +30,10 @@ struct Misfit {
         not_utf8,            // bytes that are no UTF-8 (stored as "?")
         cut,                 // text: what the field keeps of a longer text
         too_long,            // text: a text longer than the field holds
+        // An entry written for another program (an export), read back as the import reads it.
+        not_carried,        // field: the book's field; text: what the import gives back for it
+        not_read_back,      // the written entry cannot be read again
+        alias_needs_email,  // the entry is left out: a mail alias holds only entries with one
     };
 
     Kind kind;

@@ -115,6 +115,14 @@ class Installed(unittest.TestCase):
                 done = run(["mandoc", "-Tlint", page], cwd=os.path.dirname(page))
                 self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
 
+    def test_the_shell_completion_is_where_bash_and_zsh_look_under_the_prefix(self):
+        tool = os.path.join(self.prefix, "bin", "adresar-tool")
+        for shell, path in (("bash", "share/bash-completion/completions/adresar-tool"),
+                            ("zsh", "share/zsh/site-functions/_adresar-tool")):
+            with self.subTest(shell=shell):
+                with open(os.path.join(self.prefix, path)) as f:
+                    self.assertEqual(f.read(), run([tool, "--completion", shell]).stdout)
+
     def test_the_installed_programs_run_from_the_prefix(self):
         done = run([os.path.join(self.prefix, "bin", "adresar-tool"), "--version"])
         self.assertEqual(done.stdout, f"adresar-tool {VERSION}\n")
@@ -164,7 +172,9 @@ class DebianPackage(unittest.TestCase):
         for expected in ["usr/bin/adresar", "usr/bin/adresar-tool", "usr/include/adresar/helpers.h",
                          "usr/share/man/man1/adresar.1.gz", "usr/share/man/man1/adresar-tool.1.gz",
                          "usr/share/man/man3/adresar-helpers.3.gz", "usr/share/doc/adresar/copyright",
-                         "usr/share/doc/adresar/changelog.gz"]:
+                         "usr/share/doc/adresar/changelog.gz",
+                         "usr/share/bash-completion/completions/adresar-tool",
+                         "usr/share/zsh/vendor-completions/_adresar-tool"]:
             self.assertIn(expected, files)
         for suffix in ("libadresar-helpers.a", "adresar-helpers.pc", "adresarConfig.cmake"):
             self.assertTrue(any(f.endswith(suffix) for f in files), suffix)
@@ -188,6 +198,14 @@ class DebianPackage(unittest.TestCase):
         # symbol says.
         if any("GLIBC_ABI_DT_RELR" in run(["readelf", "-V", p]).stdout for p in programs):
             needed.append(("libc6", "2.36"))
+        # And the packages of the libraries the tool loads when it first needs them (list --sort:
+        # ICU; qr: libqrencode), which no symbol says either.
+        for library in ("libicui18n.so", "libqrencode.so"):
+            path = os.path.realpath(os.path.join("/usr/lib", run(["gcc", "-print-multiarch"])
+                                                 .stdout.strip(), library))
+            owner = run(["dpkg", "-S", path]).stdout.split(":")[0]
+            self.assertTrue(owner, path)
+            needed.append((owner, None))
         listed = dict(depends)
         for name, version in needed:
             with self.subTest(package=name):

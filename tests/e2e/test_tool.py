@@ -384,7 +384,8 @@ class Failures(ToolTest):
     def test_a_usage_error_names_the_help_that_tells_what_is_wrong(self):
         cases = [
             (["add", "--bogus"], "neznámá volba: --bogus", "adresar-tool add --help"),
-            (["export", "--format", "xml"], "neznámý formát xml (vcard, vcard4, csv)",
+            (["export", "--format", "xml"],
+             "neznámý formát xml (vcard, vcard4, csv, ldif, abook, mutt, google, outlook)",
              "adresar-tool export --help"),
             (["--bogus", "list"], "neznámá volba: --bogus", "adresar-tool --help"),
             (["frobnicate"], "neznámý příkaz: frobnicate", "adresar-tool --help"),
@@ -404,9 +405,10 @@ class Failures(ToolTest):
         fields = ["--titul", "--jmeno", "--prijmeni", "--adresa", "--cp", "--psc", "--email",
                   "--url", "--telefon", "--mobil"]
         options = {
-            "list": [], "find": ["SLOVO"], "mutt-query": ["SLOVO"],
+            "list": ["--sort [POLE]"], "find": ["SLOVO"], "mutt-query": ["SLOVO"],
             "export": ["--format FORMÁT", "--output SOUBOR", "--vdir SLOŽKA", "--separator ZNAK",
                        "--charset NÁZEV"],
+            "show": ["POLOŽKA", "--format FORMÁT"], "qr": ["POLOŽKA", "--output SOUBOR"],
             "import": ["--format FORMÁT", "--charset NÁZEV", "--dry-run", "SOUBOR"],
             "add": [f"{name} TEXT" for name in fields] + ["--dry-run"],
             "edit": ["POLOŽKA", "--set POLE=TEXT", "--dry-run"],

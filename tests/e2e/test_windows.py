@@ -443,12 +443,14 @@ class Tool(WindowsTest):
         with tempfile.TemporaryDirectory() as folder:
             write_book(os.path.join(folder, "adresar.dat"), [record(*words), record(*words[::-1])])
             book = read(os.path.join(folder, "adresar.dat"))
-            for fmt in ("vcard", "vcard4", "csv"):
+            for fmt in ("vcard", "vcard4", "csv", "ldif", "abook", "mutt", "google", "outlook"):
                 with self.subTest(format=fmt):
                     outputs = [self.run_tool(c, ["export", "--format", fmt], folder)
                                for c in ("windows", "linux")]
                     self.assertEqual(outputs[0][0], 0, outputs[0][2])
                     self.assertEqual(outputs[0][1], outputs[1][1])
+                    if fmt in ("abook", "mutt"):
+                        continue  # a whole name (and mutt: no more than it and the e-mail)
                     with tempfile.TemporaryDirectory() as other:
                         code, _, err = self.run_tool("windows", ["import", "-"], other,
                                                      data=outputs[1][1])
@@ -458,6 +460,23 @@ class Tool(WindowsTest):
             code, out, _ = self.run_tool("windows", ["find", "DVOŘÁK"], folder)
             self.assertEqual(code, 0)
             self.assertEqual(out.count(b"Polo"), 2)  # both entries hold the word
+
+    def test_a_list_in_czech_order_as_the_linux_build_sorts_it(self):
+        self.assertTrue(os.path.exists(LINUX_TOOL), f"no Linux build at {LINUX_TOOL}")
+        surnames = ["Chalupa", "Hrubý", "Cibulka", "Čermák", "Řezníček", "Rybář", "Šťastný",
+                    "Sýkora", "Žák", "Zeman", "Ďurica", "Dvořák", "Ábel", "Adam", "", "Bílá",
+                    "bílá", "Bila", "Cihla", "Íris", "Ibis"]
+        with tempfile.TemporaryDirectory() as folder:
+            write_book(os.path.join(folder, "adresar.dat"),
+                       [record(b"", b"J", s.encode("cp852")) for s in surnames])
+            orders = {}
+            for build in ("windows", "linux"):
+                code, out, err = self.run_tool(build, ["list", "--sort"], folder)
+                self.assertEqual(code, 0, err)
+                # The slots: the names are in each system's character set for people.
+                orders[build] = [line.split(b"\t")[0].strip() for line in out.splitlines()]
+            self.assertEqual(orders["windows"], orders["linux"])
+            self.assertEqual(len(orders["linux"]), len(surnames))
 
     def test_changes_from_the_command_line_as_the_linux_build_makes_them(self):
         self.assertTrue(os.path.exists(LINUX_TOOL), f"no Linux build at {LINUX_TOOL}")

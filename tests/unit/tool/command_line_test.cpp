@@ -40,7 +40,13 @@ void add_text(std::string& out, const char* name, const std::string& value) {
 }
 
 const char* format_name(Format f) {
-    return f == Format::csv ? "csv" : f == Format::vcard4 ? "vcard4" : nullptr;
+    const char* names[] = {nullptr, "vcard4", "csv", "ldif", "abook", "mutt", "google", "outlook"};
+    return names[static_cast<int>(f)];
+}
+
+const char* sort_name(const std::optional<SortField>& f) {
+    const char* names[] = {"prijmeni", "jmeno", "email", "psc"};
+    return f ? names[static_cast<int>(*f)] : nullptr;
 }
 
 const char* format_name(InputFormat f) {
@@ -115,6 +121,10 @@ void add_request(std::string& out, const AddEmailRequest& r) {
     add_dry_run(out, r.dry_run);
 }
 
+void add_request(std::string& out, const ListRequest& r) {
+    add_name(out, "sort", sort_name(r.sort));
+}
+
 // The typed request's values, in the order of one line: words, files, slot, sync, format,
 // output, vdir, separator, charset, prefer, set, the fields, dry-run.
 template <typename... Requests>
@@ -149,7 +159,7 @@ std::string described(const std::vector<std::string>& words) {
     add_text(out, "folder", p.folder);
     return out +
            described_request<FindRequest, ImportRequest, EditRequest, DeleteRequest, SyncRequest,
-                             ExportRequest, AddRequest, AddEmailRequest>(p.request);
+                             ExportRequest, AddRequest, AddEmailRequest, ListRequest>(p.request);
 }
 
 struct Case {
@@ -218,7 +228,7 @@ TEST(CommandLine, HelpAndVersionWhereverTheyStand) {
         {{"list", "extra", "--version"}, "version"},
         {{"--help", "--version"}, "version"},
         {{"-C", "--version"},
-         "error: chybí příkaz: list, find, mutt-query, export, import, add, "
+         "error: chybí příkaz: list, find, mutt-query, export, show, qr, import, add, "
          "edit, delete, add-email, sync, check, history, undo nebo restore"},
     });
 }
@@ -226,8 +236,8 @@ TEST(CommandLine, HelpAndVersionWhereverTheyStand) {
 TEST(CommandLine, UsageErrors) {
     expect_read({
         {{},
-         "error: chybí příkaz: list, find, mutt-query, export, import, add, edit, delete, "
-         "add-email, sync, check, history, undo nebo restore"},
+         "error: chybí příkaz: list, find, mutt-query, export, show, qr, import, add, edit, "
+         "delete, add-email, sync, check, history, undo nebo restore"},
         {{"frobnicate"}, "error: neznámý příkaz: frobnicate"},
         {{"lis"}, "error: neznámý příkaz: lis"},
         {{"--bogus", "list"}, "error: neznámá volba: --bogus"},
@@ -273,8 +283,10 @@ TEST(CommandLine, ValuesAreOnesTheRowAllows) {
         {{"export", "--format", "vcard4"}, "run export format=vcard4"},
         {{"export", "--format=vcard"}, "run export"},
         {{"export", "--format="}, "run export"},
-        {{"export", "--format", "xml"}, "error: neznámý formát xml (vcard, vcard4, csv)"},
-        {{"export", "--format", "VCARD"}, "error: neznámý formát VCARD (vcard, vcard4, csv)"},
+        {{"export", "--format", "xml"},
+         "error: neznámý formát xml (vcard, vcard4, csv, ldif, abook, mutt, google, outlook)"},
+        {{"export", "--format", "VCARD"},
+         "error: neznámý formát VCARD (vcard, vcard4, csv, ldif, abook, mutt, google, outlook)"},
         {{"export", "--format", "csv", "--separator", "tab"}, "run export format=csv separator=\t"},
         {{"export", "--format", "csv", "--separator", "\t"}, "run export format=csv separator=\t"},
         {{"export", "--separator", ","}, "run export separator=,"},
@@ -285,10 +297,20 @@ TEST(CommandLine, ValuesAreOnesTheRowAllows) {
         {{"sync", "k", "--prefer", "folder"}, "run sync sync=k prefer=folder"},
         {{"sync", "k", "--prefer="}, "run sync sync=k"},
         {{"sync", "k", "--prefer", "both"}, "error: --prefer chce book nebo folder, ne „both“"},
+        {{"export", "--format", "google"}, "run export format=google"},
+        // An option given bare takes its bare choice, or one of its choices after it.
+        {{"list"}, "run list"},
+        {{"list", "--sort"}, "run list sort=prijmeni"},
+        {{"list", "--sort", "psc"}, "run list sort=psc"},
+        {{"list", "--sort=email"}, "run list sort=email"},
+        {{"list", "--sort", "-C", "x"}, "run list folder=x sort=prijmeni"},
+        {{"list", "--sort", "telefon"}, "error: nečekaný argument: telefon"},
+        {{"list", "--sort=telefon"}, "error: neznámé pole telefon (prijmeni, jmeno, email, psc)"},
+        {{"list", "--sort", "jmeno", "--sort"}, "error: volbu lze zadat jen jednou: --sort"},
         // Still one value each, the first problem told, and the help before it.
         {{"export", "--format=", "--format", "csv"}, "error: volbu lze zadat jen jednou: --format"},
         {{"export", "--format", "xml", "--bogus"},
-         "error: neznámý formát xml (vcard, vcard4, csv)"},
+         "error: neznámý formát xml (vcard, vcard4, csv, ldif, abook, mutt, google, outlook)"},
         {{"export", "--bogus", "--format", "xml"}, "error: neznámá volba: --bogus"},
         {{"export", "--format", "xml", "--help"}, "help export"},
     });
@@ -328,7 +350,8 @@ TEST(CommandLine, TextThatIsNoUtf8IsShownAsQuestionMarks) {
         {{"fr\xff"}, "error: neznámý příkaz: fr?"},
         {{"list", "--b\xff"}, "error: neznámá volba: --b?"},
         {{"list", "x\xff"}, "error: nečekaný argument: x?"},
-        {{"export", "--format", "\xff"}, "error: neznámý formát ? (vcard, vcard4, csv)"},
+        {{"export", "--format", "\xff"},
+         "error: neznámý formát ? (vcard, vcard4, csv, ldif, abook, mutt, google, outlook)"},
     });
     // The values themselves are kept as given: the commands convert them.
     EXPECT_EQ(described({"find", "\xff"}), "run find words=\xff");
@@ -450,7 +473,10 @@ std::string unwrapped(const std::string& help) {
 
 TEST(Help, SaysWhatTheRowsAllow) {
     const std::string export_help = command_help(*command_named("export"));
-    EXPECT_NE(export_help.find("\n  --format FORMÁT       vcard (3.0, výchozí), vcard4 nebo csv\n"),
+    EXPECT_NE(export_help.find("\n  --format FORMÁT       vcard (3.0, výchozí), vcard4, csv, ldif "
+                               "(Thunderbird,\n                        abook), abook, mutt "
+                               "(aliasy), google (CSV Google\n                        Contacts) "
+                               "nebo outlook (CSV Outlooku)\n"),
               std::string::npos);
     EXPECT_NE(export_help.find("\n  --output SOUBOR       Do souboru (jinak na výstup); nelze s "
                                "--vdir\n"),
@@ -458,9 +484,9 @@ TEST(Help, SaysWhatTheRowsAllow) {
     EXPECT_NE(export_help.find("\n  --vdir SLOŽKA         Do složky, soubor UID.vcf na kartu; "
                                "nelze s --output\n"),
               std::string::npos);
-    EXPECT_NE(
-        export_help.find("\n  --separator ZNAK      CSV: oddělovač , (výchozí), ; nebo tab\n"),
-        std::string::npos);
+    EXPECT_NE(export_help.find("\n  --separator ZNAK      CSV (i google, outlook): oddělovač , "
+                               "(výchozí), ; nebo\n                        tab\n"),
+              std::string::npos);
     EXPECT_NE(command_help(*command_named("import"))
                   .find("\n  --format FORMÁT       vcard, csv, ldif, abook nebo mutt (jinak "
                         "podle souboru)\n"),

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "adresar-tool/text/fold.h"
 #include "base/cp852.h"
+#include "base/fold.h"
 #include "formats/entry/contact.h"
 #include "tests/unit/misfit_print.h"
 #ifndef _WIN32

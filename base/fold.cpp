@@ -1,4 +1,4 @@
-#include "adresar-tool/text/fold.h"
+#include "base/fold.h"
 
 #include "base/cp852.h"
 
