@@ -323,7 +323,7 @@ class Refused(ToolTest):
              "# abook addressbook file\n[format]\nprogram=abook\n[0]\nname=Jan\nto je vše\n",
              ":6: řádek bez „=“, nejde o soubor abooku"),
             ("a CSV whose row lacks fields", "radky.csv", good + "Eva,Nová\r\n",
-             ":4: řádek má 2 polí, záhlaví 38"),
+             ":4: řádek má jiný počet polí (2) než záhlaví (38)"),
             ("binary data after good rows", "binarni.csv", good.encode() + b"\0" * 1024,
              ":4: binární data (bajt 0)"),
         ]
