@@ -7,6 +7,7 @@
 #include "adresar-tool/command_line/command_line.h"
 #include "adresar-tool/command_line/command_table.h"
 #include "adresar-tool/commands/commands.h"
+#include "adresar-tool/text/looked_at.h"
 #include "adresar-tool/text/say.h"
 #include "platform/folder.h"
 #include "platform/text.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
                  changed.reason);
             return exit_failure;
         }
+        name_files_from(line.folder);
     }
     return line.command->runs.run(line.request);
 }

@@ -20,6 +20,10 @@ std::FILE* open_stream(const std::string& path, const char* mode);
 // Makes path the current folder, as the tool's -C does.
 FileResult change_folder(const char* path);
 
+// True when path does not depend on the current folder ("/x"; on Windows also "C:\x", "\x").
+// (A Windows "C:x" is taken as such too: it names the drive.)
+bool is_absolute_path(std::string_view path);
+
 // True when path names a folder.
 bool is_folder(const char* path);
 

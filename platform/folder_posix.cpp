@@ -41,6 +41,10 @@ FileResult change_folder(const char* path) {
     return chdir(path) == 0 ? file_ok() : file_failure(FileStep::open, path);
 }
 
+bool is_absolute_path(std::string_view path) {
+    return !path.empty() && path.front() == '/';
+}
+
 bool is_folder(const char* path) {
     struct stat st {};
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);

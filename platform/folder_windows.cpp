@@ -24,6 +24,14 @@ FileResult change_folder(const char* path) {
     return file_ok();
 }
 
+bool is_absolute_path(std::string_view path) {
+    const auto letter = [](char ch) {
+        return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+    };
+    return (!path.empty() && (path.front() == '/' || path.front() == '\\')) ||
+           (path.size() >= 2 && letter(path[0]) && path[1] == ':');  // a drive's
+}
+
 bool is_folder(const char* path) {
     const DWORD attributes = GetFileAttributesW(wide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

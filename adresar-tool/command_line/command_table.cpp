@@ -20,6 +20,7 @@
 #include "adresar-tool/command_line/bind.h"
 #include "adresar-tool/commands/commands.h"
 #include "adresar-tool/entry/given_text.h"
+#include "adresar-tool/text/counts.h"
 #include "formats/entry/contact.h"
 #include "sync/guard.h"
 
@@ -131,8 +132,8 @@ std::string field_help(const OptionSpec& option) {
     std::string text = "Pole ";
     text += field_label(option.element);
     text += " (nejvýš ";
-    text += std::to_string(field_room(option.element));
-    text += " znaků)";
+    text += counts::characters(static_cast<long>(field_room(option.element)));
+    text += ")";
     return text;
 }
 

@@ -7,6 +7,8 @@
 
 #include "adresar-tool/commands/commands.h"
 #include "adresar-tool/text/book_errors.h"
+#include "adresar-tool/text/counts.h"
+#include "adresar-tool/text/looked_at.h"
 #include "adresar-tool/text/say.h"
 #include "base/utf8_in_cp852.h"
 #include "book/book.h"
@@ -34,18 +36,19 @@ std::string octal(unsigned mode) {
 
 // The data file's size and its slots, the placeholder and every field.
 void check_records(Check& check, const platform::FileFacts& facts) {
-    const char* name = data_file_name;
+    const std::string name = looked_at(data_file_name);
     if (facts.size % static_cast<std::int64_t>(record_size) != 0) {
-        check.found(std::string(name) + ": velikost " + std::to_string(facts.size) +
-                    " bajtů není celý počet záznamů po 323 bajtech (" +
-                    std::to_string(facts.size % static_cast<std::int64_t>(record_size)) +
-                    " bajtů na konci adresář nečte)");
+        check.found(
+            name + ": velikost " + counts::bytes(static_cast<long>(facts.size)) +
+            " není celý počet záznamů po 323 bajtech (" +
+            counts::bytes(static_cast<long>(facts.size % static_cast<std::int64_t>(record_size))) +
+            " na konci adresář nečte)");
     }
     const std::int64_t slots = facts.size / static_cast<std::int64_t>(record_size);
     if (slots > max_slots) {
-        check.found(std::string(name) + ": " + std::to_string(slots) + " míst, víc než " +
-                    std::to_string(max_slots) + "; adresář ukáže jen první " +
-                    std::to_string(max_slots - 1) + " položky");
+        check.found(name + ": " + counts::slots(static_cast<long>(slots)) + ", víc než " +
+                    std::to_string(max_slots) + "; adresář ukáže jen " +
+                    counts::first_entries(max_slots - 1));
     }
     std::uint64_t hash = 0;
     const BookError read = Book().read_records(
@@ -53,21 +56,21 @@ void check_records(Check& check, const platform::FileFacts& facts) {
             if (slot == 0) {
                 static const polozka zero{};
                 if (std::memcmp(&pol, &zero, record_size) != 0) {
-                    check.found(std::string(name) + ": místo 0 (zástupný záznam) není samé nuly");
+                    check.found(name + ": místo 0 (zástupný záznam) není samé nuly");
                 }
                 return true;
             }
             for (std::size_t k = 0; k < field_count; ++k) {
                 const std::string_view text = stored_text(pol, k);
                 if (text.size() == fields[k].size) {
-                    check.found(std::string(name) + ": položka " + std::to_string(slot) +
-                                ": pole " + std::string(field_label(k)) + " nemá ukončovací nulu");
+                    check.found(name + ": položka " + std::to_string(slot) + ": pole " +
+                                std::string(field_label(k)) + " nemá ukončovací nulu");
                 } else if (has_control(text)) {
-                    check.found(std::string(name) + ": položka " + std::to_string(slot) +
-                                ": pole " + std::string(field_label(k)) + " obsahuje řídicí znaky");
+                    check.found(name + ": položka " + std::to_string(slot) + ": pole " +
+                                std::string(field_label(k)) + " obsahuje řídicí znaky");
                 } else if (holds_utf8_letters(text)) {
-                    check.found(std::string(name) + ": položka " + std::to_string(slot) +
-                                ": pole " + std::string(field_label(k)) +
+                    check.found(name + ": položka " + std::to_string(slot) + ": pole " +
+                                std::string(field_label(k)) +
                                 " obsahuje písmena v UTF-8, ne v kódové stránce 852");
                 }
             }
@@ -86,20 +89,21 @@ void check_backup(Check& check) {
     }
     const std::string tail = " (přerušená změna, nebo soubory změněné jinak než adresářem)";
     if (found.backup_slots != found.data_slots) {
-        check.found(std::string(backup_file_name) + ": " + std::to_string(found.backup_slots) +
-                    " záznamů, " + data_file_name + " " + std::to_string(found.data_slots) +
+        check.found(looked_at(backup_file_name) + ": " + counts::records(found.backup_slots) +
+                    ", " + looked_at(data_file_name) + " " + std::to_string(found.data_slots) +
                     ": záloha se liší od dat" + tail);
     } else if (found.first_difference >= 0) {
-        check.found(std::string(backup_file_name) + ": místo " +
-                    std::to_string(found.first_difference) + " se liší od " + data_file_name +
-                    tail);
+        check.found(looked_at(backup_file_name) + ": místo " +
+                    std::to_string(found.first_difference) + " se liší od " +
+                    looked_at(data_file_name) + tail);
     }
 }
 
 void check_modes(Check& check, const char* name, const platform::FileFacts& facts) {
     if (facts.has_modes && (facts.mode & 0006) != 0) {
-        check.found(std::string(name) + ": práva " + octal(facts.mode) +
-                    ", soubor mohou číst všichni uživatelé počítače (chmod o-rwx " + name + ")");
+        check.found(looked_at(name) + ": práva " + octal(facts.mode) +
+                    ", soubor mohou číst všichni uživatelé počítače (chmod o-rwx " +
+                    looked_at(name) + ")");
     }
 }
 
@@ -117,7 +121,7 @@ void check_history(Check& check) {
         check.failed = true;
         return;
     }
-    const std::string name = history_file_name;
+    const std::string name = looked_at(history_file_name);
     if (torn) {
         check.found(name + ": končí neúplným záznamem (přerušená změna); příští změna ho odřízne");
     }
@@ -138,7 +142,8 @@ void check_history(Check& check) {
                         " byl adresář změněn jinak než adresářem a nástrojem; undo přes to jen "
                         "s --force");
         } else if (states[i] == ChangeState::unknown) {
-            check.found(name + ": " + data_file_name + " není, jak ho nechala poslední " + change +
+            check.found(name + ": " + looked_at(data_file_name) +
+                        " není, jak ho nechala poslední " + change +
                         " (změněn jinak než adresářem a nástrojem, např. nakopírován); "
                         "historie pokračuje od něj, undo přes to jen s --force");
         }
@@ -164,7 +169,8 @@ void check_sync_states(Check& check, const platform::FileFacts& dat) {
             continue;
         }
         if (!is_state_file_name(name)) {
-            check.found(name + ": zbytek přerušené synchronizace (příští zápis stavu ho smaže)");
+            check.found(looked_at(name) +
+                        ": zbytek přerušené synchronizace (příští zápis stavu ho smaže)");
             continue;
         }
         std::string bytes;
@@ -172,25 +178,25 @@ void check_sync_states(Check& check, const platform::FileFacts& dat) {
         platform::FileFacts facts;
         if (!platform::read_small_file(name.c_str(), std::size_t{1} << 26, bytes, too_big).ok ||
             !platform::file_facts(name.c_str(), facts).ok) {
-            tell("nelze číst " + name);
+            tell("nelze číst " + looked_at(name));
             check.failed = true;
             continue;
         }
         SyncState state;
         std::string why;
         if (too_big || !read_state(bytes, state, why)) {
-            check.found(name + ": stav synchronizace je poškozený: " + why);
+            check.found(looked_at(name) + ": stav synchronizace je poškozený: " + why);
             continue;
         }
         if (!platform::is_folder(state.folder.c_str())) {
-            check.found(name + ": složka " + state.folder + " (" +
-                        counted(static_cast<long>(state.pairs.size()), "karta", "karty", "karet") +
+            check.found(looked_at(name) + ": složka " + state.folder + " (" +
+                        counts::cards(static_cast<long>(state.pairs.size())) +
                         " při poslední synchronizaci) neexistuje");
         }
         check_modes(check, name.c_str(), facts);
         if (dat.exists && dat.has_modes && (facts.mode & ~dat.mode) != 0) {
-            check.found(name + ": práva " + octal(facts.mode) + " jsou širší než u " +
-                        data_file_name + " (" + octal(dat.mode) + ")");
+            check.found(looked_at(name) + ": práva " + octal(facts.mode) + " jsou širší než u " +
+                        looked_at(data_file_name) + " (" + octal(dat.mode) + ")");
         }
     }
 }
@@ -203,30 +209,32 @@ int run_check() {
     platform::FileFacts bak;
     platform::FileFacts tmp;
     const std::string tmp_name = std::string(data_file_name) + ".tmp";
+    bool dat_no_file = false;  // there, but no file: told so, and not told missing as well
     for (auto [name, facts] : {std::pair{data_file_name, &dat}, std::pair{backup_file_name, &bak},
                                std::pair{tmp_name.c_str(), &tmp}}) {
         const platform::FileResult looked = platform::file_facts(name, *facts);
         if (!looked.ok) {
-            tell(std::string("nelze zjistit údaje o ") + name + ": " + looked.reason);
+            tell("nelze zjistit údaje o " + looked_at(name) + ": " + looked.reason);
             return exit_failure;
         }
         if (facts->exists && !facts->regular) {
-            check.found(std::string(name) + ": není obyčejný soubor");
+            check.found(looked_at(name) + ": není obyčejný soubor");
             facts->exists = false;
+            dat_no_file = dat_no_file || facts == &dat;
         }
     }
     if (dat.exists) {
         check_records(check, dat);
         check_modes(check, data_file_name, dat);
-    } else {
-        say(std::string(data_file_name) + " neexistuje: prázdný adresář\n");
+    } else if (!dat_no_file) {
+        say(looked_at(data_file_name) + " neexistuje: prázdný adresář\n");
     }
     if (bak.exists) {
         check_backup(check);
         check_modes(check, backup_file_name, bak);
         if (dat.exists && dat.has_modes && (bak.mode & ~dat.mode) != 0) {
-            check.found(std::string(backup_file_name) + ": práva " + octal(bak.mode) +
-                        " jsou širší než u " + data_file_name + " (" + octal(dat.mode) +
+            check.found(looked_at(backup_file_name) + ": práva " + octal(bak.mode) +
+                        " jsou širší než u " + looked_at(data_file_name) + " (" + octal(dat.mode) +
                         "); příští změna je srovná");
         }
     }
@@ -235,13 +243,13 @@ int run_check() {
         check_history(check);
         check_modes(check, history_file_name, history);
         if (dat.exists && dat.has_modes && (history.mode & ~dat.mode) != 0) {
-            check.found(std::string(history_file_name) + ": práva " + octal(history.mode) +
-                        " jsou širší než u " + data_file_name + " (" + octal(dat.mode) +
+            check.found(looked_at(history_file_name) + ": práva " + octal(history.mode) +
+                        " jsou širší než u " + looked_at(data_file_name) + " (" + octal(dat.mode) +
                         "); příští změna je srovná");
         }
     }
     if (tmp.exists) {
-        check.found(tmp_name + ": zbytek přerušené změny (příští změna ho smaže)");
+        check.found(looked_at(tmp_name) + ": zbytek přerušené změny (příští změna ho smaže)");
         check_modes(check, tmp_name.c_str(), tmp);
     }
     check_sync_states(check, dat);

@@ -10,6 +10,7 @@
 #include "adresar-tool/entry/slot_entry.h"
 #include "adresar-tool/sync/state_file.h"
 #include "adresar-tool/text/book_errors.h"
+#include "adresar-tool/text/looked_at.h"
 #include "adresar-tool/text/misfits.h"
 #include "adresar-tool/text/say.h"
 #include "book/book.h"
@@ -97,7 +98,7 @@ Outcome edit_in_editor(std::int32_t slot, const polozka& original, polozka& chan
     const platform::FileResult created =
         file.create("polozka-" + std::to_string(slot) + ".txt", written);
     if (!created.ok) {
-        tell("nelze vytvořit dočasný soubor " + created.path + ": " + created.reason);
+        tell("nelze vytvořit dočasný soubor " + looked_at(created.path) + ": " + created.reason);
         return Outcome::failed;
     }
     for (;;) {
@@ -109,7 +110,7 @@ Outcome edit_in_editor(std::int32_t slot, const polozka& original, polozka& chan
         std::string now;
         const platform::FileResult read = file.read(now);
         if (!read.ok) {
-            tell("nelze číst " + read.path + ": " + read.reason);
+            tell("nelze číst " + looked_at(read.path) + ": " + read.reason);
             return Outcome::failed;
         }
         if (now == written) {

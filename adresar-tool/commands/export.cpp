@@ -14,6 +14,8 @@
 
 #include "adresar-tool/commands/commands.h"
 #include "adresar-tool/text/book_errors.h"
+#include "adresar-tool/text/counts.h"
+#include "adresar-tool/text/looked_at.h"
 #include "adresar-tool/text/misfits.h"
 #include "adresar-tool/text/say.h"
 #include "book/book.h"
@@ -198,7 +200,7 @@ class Sink {
 
   private:
     bool fail(const platform::FileResult& r) {
-        tell("nelze zapsat " + platform::argument_utf8(r.path) + ": " + r.reason);
+        tell("nelze zapsat " + looked_at(r.path) + ": " + r.reason);
         return false;
     }
     std::string path_;
@@ -439,15 +441,14 @@ int export_stream(const ExportRequest& request) {
         return exit_failure;
     }
     if (!request.output.empty()) {
-        tell("zapsáno " + counted(written, "položka", "položky", "položek") + " do " +
-             platform::argument_utf8(request.output));
+        tell(counts::entries_written(written) + " do " + looked_at(request.output));
     }
     return exit_ok;
 }
 
 bool told(const platform::FileResult& r, const char* what) {
     if (!r.ok) {
-        tell(std::string(what) + " " + platform::argument_utf8(r.path) + ": " + r.reason);
+        tell(std::string(what) + " " + looked_at(r.path) + ": " + r.reason);
     }
     return !r.ok;
 }
@@ -469,8 +470,8 @@ int export_vdir(const ExportRequest& request) {
         return exit_failure;
     }
     if (state.exists) {
-        tell("složka " + platform::argument_utf8(folder) + " se s adresářem synchronizuje (" +
-             state_file_name(absolute) +
+        tell("složka " + looked_at(folder) + " se s adresářem synchronizuje (" +
+             looked_at(state_file_name(absolute)) +
              "); export do ní nic nezměnil, použijte adresar-tool sync " +
              platform::argument_utf8(folder));
         return exit_failure;
@@ -561,10 +562,8 @@ int export_vdir(const ExportRequest& request) {
     if (told(writer.commit(), "nelze uložit")) {
         return exit_failure;
     }
-    tell("složka " + platform::argument_utf8(folder) + ": " +
-         counted(changed, "karta zapsána", "karty zapsány", "karet zapsáno") + ", " +
-         counted(same, "beze změny", "beze změny", "beze změny") + ", " +
-         counted(static_cast<long>(gone.size()), "odstraněna", "odstraněny", "odstraněno"));
+    tell("složka " + looked_at(folder) + ": " + counts::cards_written(changed) + ", " +
+         counts::unchanged(same) + ", " + counts::removed(static_cast<long>(gone.size())));
     return exit_ok;
 }
 

@@ -6,6 +6,7 @@
 #include "adresar-tool/commands/commands.h"
 #include "adresar-tool/entry/change_view.h"
 #include "adresar-tool/text/book_errors.h"
+#include "adresar-tool/text/looked_at.h"
 #include "adresar-tool/text/say.h"
 #include "book/book.h"
 #include "platform/text.h"
@@ -85,7 +86,7 @@ int show_all() {
         return exit_failure;
     }
     if (torn) {
-        warn(std::string(history_file_name) +
+        warn(looked_at(history_file_name) +
              " končí neúplným záznamem (přerušený zápis); příští změna ho odřízne");
     }
     if (lines.empty()) {

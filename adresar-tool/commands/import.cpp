@@ -11,6 +11,8 @@
 
 #include "adresar-tool/commands/commands.h"
 #include "adresar-tool/text/book_errors.h"
+#include "adresar-tool/text/counts.h"
+#include "adresar-tool/text/looked_at.h"
 #include "adresar-tool/text/misfits.h"
 #include "adresar-tool/text/say.h"
 #include "book/book.h"
@@ -306,10 +308,34 @@ bool read_abook(const ImportRequest& request, std::string_view first, std::FILE*
     return feed_text(reader, text, file);
 }
 
+// True when some command of the text is an alias, or the reading stops at a fault (which the
+// reading proper tells); false when there are other commands and none is an alias.
+bool holds_aliases(std::string_view text) {
+    bool alias = false;
+    long others = 0;
+    MuttAliasReader reader(
+        [&](MuttAlias&) {
+            alias = true;
+            return false;  // one is enough
+        },
+        [&](std::string_view, std::size_t) { ++others; });
+    (void)(reader.feed(text) && reader.finish());
+    return alias || !reader.error().empty() || others == 0;
+}
+
+const char* other_format(InputFormat format, std::string_view start);
+
 bool read_mutt(const ImportRequest& request, std::string_view first, std::FILE* stream,
                const std::string& file, Input& in) {
     std::string text;
     if (!read_text(request, first, stream, file, text)) {
+        return false;
+    }
+    // A file of other commands alone is no alias file: told in a line, not a warning a line.
+    if (!holds_aliases(text)) {
+        const char* other = other_format(InputFormat::mutt, text);
+        tell(file + ": nejde o aliasy muttu, žádný řádek nezačíná „alias“" +
+             (other != nullptr ? std::string("; vypadá to na ") + other : ""));
         return false;
     }
     MuttAliasReader reader(
@@ -350,6 +376,79 @@ bool looks_like_ldif(std::string_view start) {
     return false;
 }
 
+// The format a file's start shows by what only that format starts with: vCard, LDIF, abook's
+// file, mutt's aliases; detect when it shows none. text: past a byte order mark.
+InputFormat format_shown(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\r' || text[at] == '\n')) {
+        ++at;
+    }
+    if (lower_ascii(text.substr(at, 11)) == "begin:vcard") {
+        return InputFormat::vcard;
+    }
+    if (looks_like_ldif(text)) {
+        return InputFormat::ldif;
+    }
+    if (looks_like_abook(text)) {
+        return InputFormat::abook;
+    }
+    if (looks_like_mutt_aliases(text)) {
+        return InputFormat::mutt;
+    }
+    return InputFormat::detect;
+}
+
+// True when the first row of text is a CSV header with columns the book knows.
+bool known_csv_header(std::string_view text) {
+    std::vector<std::string> header;
+    CsvReader reader(
+        [&](CsvReader::Row& row) {
+            header = std::move(row.fields);
+            return false;  // the header alone
+        },
+        1 << 12, csv_separator_of(text));
+    (void)reader.feed(text);
+    CsvColumns columns;
+    std::string why;
+    return !header.empty() && columns.place(header, why);
+}
+
+// A format as a sentence names it ("nejde o LDIF", "vypadá to na LDIF").
+const char* format_name(InputFormat format) {
+    switch (format) {
+        case InputFormat::csv:
+            return "CSV";
+        case InputFormat::ldif:
+            return "LDIF";
+        case InputFormat::abook:
+            return "soubor abooku";
+        case InputFormat::mutt:
+            return "aliasy muttu";
+        default:
+            return "vCard";
+    }
+}
+
+// What a file read as format clearly is instead, as a sentence names it; null when it is not
+// clearly another format. Its reader would refuse it at its first line too, in its own words;
+// this says what the file is. A CSV header may start with the word alias: no alias file for it.
+const char* other_format(InputFormat format, std::string_view start) {
+    const CharsetChoice charset = choose_charset(start, "");
+    if (is_utf16(charset)) {
+        return nullptr;
+    }
+    const std::string_view text = start.substr(charset.bom);
+    InputFormat seen = format_shown(text);
+    if (seen == InputFormat::detect && known_csv_header(text)) {
+        seen = InputFormat::csv;
+    }
+    if (seen == InputFormat::detect || seen == format ||
+        (format == InputFormat::csv && seen == InputFormat::mutt)) {
+        return nullptr;
+    }
+    return format_name(seen);
+}
+
 // The format of a file: as asked; else by its name's end (.csv, .vcf, .ldif); else by how its
 // text starts; else CSV when its first line has a separator, and vCard, whose reader says what
 // is wrong, when it has none.
@@ -376,22 +475,9 @@ InputFormat format_of(const ImportRequest& request, const std::string& path,
     if (is_utf16(charset)) {
         return InputFormat::csv;  // of the formats, only spreadsheets write UTF-16
     }
-    std::string_view text = start.substr(charset.bom);
-    std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\r' || text[at] == '\n')) {
-        ++at;
-    }
-    if (lower_ascii(text.substr(at, 11)) == "begin:vcard") {
-        return InputFormat::vcard;
-    }
-    if (looks_like_ldif(text)) {
-        return InputFormat::ldif;
-    }
-    if (looks_like_abook(text)) {
-        return InputFormat::abook;
-    }
-    if (looks_like_mutt_aliases(text)) {
-        return InputFormat::mutt;
+    const std::string_view text = start.substr(charset.bom);
+    if (const InputFormat by_start = format_shown(text); by_start != InputFormat::detect) {
+        return by_start;
     }
     const std::string_view first_line = text.substr(0, text.find('\n'));
     return first_line.find_first_of(",;\t") != std::string_view::npos ? InputFormat::csv
@@ -413,6 +499,12 @@ bool read_stream(const ImportRequest& request, std::FILE* stream, const std::str
     if (!request.charset.empty() && (format == InputFormat::vcard || format == InputFormat::ldif)) {
         warn(shown_name + ": --charset se nepoužije, vCard a LDIF určují znakovou sadu samy");
     }
+    // A file of another format: one line that says what it is (mutt's: once no line is an
+    // alias, read_mutt).
+    if (const char* other = format == InputFormat::mutt ? nullptr : other_format(format, first)) {
+        tell(shown_name + ": nejde o " + format_name(format) + "; vypadá to na " + other);
+        return false;
+    }
     switch (format) {
         case InputFormat::csv:
             return read_csv(request, first, stream, shown_name, in);
@@ -428,7 +520,7 @@ bool read_stream(const ImportRequest& request, std::FILE* stream, const std::str
 }
 
 bool read_file(const ImportRequest& request, const std::string& path, Input& in) {
-    const std::string shown_name = path == "-" ? "standardní vstup" : platform::argument_utf8(path);
+    const std::string shown_name = path == "-" ? "standardní vstup" : looked_at(path);
     if (path == "-") {
         return read_stream(request, stdin, path, shown_name, in);
     }
@@ -453,7 +545,7 @@ bool read_folder(const ImportRequest& request, const std::string& folder, Input&
             }
         });
     if (!listed.ok) {
-        tell("nelze číst složku " + platform::argument_utf8(folder) + ": " + listed.reason);
+        tell("nelze číst složku " + looked_at(folder) + ": " + listed.reason);
         return false;
     }
     std::sort(names.begin(), names.end());
@@ -512,22 +604,22 @@ long new_entries(const Entries& entries) {
 bool room_for(std::int32_t records, long adding) {
     const long slots = (records > 0 ? records : 1) + adding;
     if (slots > max_slots) {
-        tell("adresář by měl " + std::to_string(slots) + " míst, víc než " +
-             std::to_string(max_slots) + " (tolik jich adresář umí adresovat)");
+        tell("adresář by měl " + counts::slots(slots) + ", víc než " + std::to_string(max_slots) +
+             " (tolik jich adresář umí adresovat)");
         return false;
     }
     return true;
 }
 
 void report(bool dry_run, long added, long skipped, long empty) {
-    std::string text = dry_run ? "Zkouška nanečisto, nic nezměněno: přibylo by " : "Importováno: ";
-    text += counted(added, "položka", "položky", "položek");
+    std::string text = dry_run
+                           ? "Zkouška nanečisto, nic nezměněno: " + counts::would_be_added(added)
+                           : "Importováno: " + counts::entries(added);
     if (skipped > 0) {
-        text +=
-            "; " + counted(skipped, "přeskočena", "přeskočeny", "přeskočeno") + ", už v adresáři";
+        text += "; " + counts::skipped(skipped) + ", už v adresáři";
     }
     if (empty > 0) {
-        text += "; " + counted(empty, "prázdný záznam", "prázdné záznamy", "prázdných záznamů");
+        text += "; " + counts::empty_records(empty);
     }
     say(text + "\n");
 }

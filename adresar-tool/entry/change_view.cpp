@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "adresar-tool/entry/entry_view.h"
+#include "adresar-tool/text/counts.h"
 #include "formats/entry/contact.h"
 
 namespace {
@@ -112,7 +113,7 @@ std::string summary_of(const std::vector<HistoryEdit>& edits) {
         text += names[i];
     }
     if (all > 3) {
-        text += " a " + std::to_string(all - 3) + " dalších";
+        text += " a " + counts::others(all - 3);
     }
     return text;
 }

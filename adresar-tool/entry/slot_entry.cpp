@@ -1,6 +1,7 @@
 #include "adresar-tool/entry/slot_entry.h"
 
 #include "adresar-tool/text/book_errors.h"
+#include "adresar-tool/text/counts.h"
 #include "adresar-tool/text/say.h"
 #include "book/book.h"
 #include "platform/text.h"
@@ -39,7 +40,7 @@ bool read_slot_entry(const std::string& argument, std::int32_t& slot, polozka& p
     if (slot == 0 || slot > entries) {
         tell(slot == 0 ? std::string("místo 0 je zástupný záznam, žádná položka")
                        : "položka " + std::to_string(slot) + " v adresáři není (má " +
-                             counted(entries, "položku", "položky", "položek") + ")");
+                             counts::entries_object(entries) + ")");
         return false;
     }
     return !told(book.read(slot, pol));

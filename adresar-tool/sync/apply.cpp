@@ -84,9 +84,9 @@ std::string Steps::card_file(const PlannedPair& p) const {
                : "";
 }
 
-std::string Steps::entry_label(int entry) const {
+std::string Steps::entry_label(int entry, const char* noun) const {
     const auto it = in_.entries.find(entry);
-    return "položka " + std::to_string(entry + 1) +
+    return std::string(noun) + " " + std::to_string(entry + 1) +
            (it == in_.entries.end() ? "" : " (" + described(contact_of(it->second)) + ")");
 }
 

@@ -3,6 +3,7 @@
 #include "adresar-tool/sync/folder_cards.h"
 #include "adresar-tool/sync/next_state.h"
 #include "adresar-tool/sync/state_file.h"
+#include "adresar-tool/text/looked_at.h"
 #include "adresar-tool/text/say.h"
 #include "platform/text.h"
 
@@ -105,13 +106,13 @@ Outcome Attempt::put_cards_in_place() {
     for (const std::string& file : changes_.removed) {
         const platform::FileResult r = writer_->remove(file);
         if (!r.ok) {
-            tell("nelze smazat " + r.path + ": " + r.reason);
+            tell("nelze smazat " + looked_at(r.path) + ": " + r.reason);
             return Outcome::failed;
         }
     }
     const platform::FileResult r = writer_->commit();
     if (!r.ok) {
-        tell("nelze uložit karty do " + r.path + ": " + r.reason);
+        tell("nelze uložit karty do " + looked_at(r.path) + ": " + r.reason);
         return Outcome::failed;
     }
     for (auto& [i, card] : changes_.cards) {
@@ -135,7 +136,7 @@ bool Attempt::make_folder() {
     bool created = false;
     const platform::FileResult r = platform::make_private_folder(request_.folder.c_str(), created);
     if (!r.ok) {
-        tell("nelze vytvořit složku " + platform::argument_utf8(request_.folder) + ": " + r.reason);
+        tell("nelze vytvořit složku " + looked_at(request_.folder) + ": " + r.reason);
         return false;
     }
     folder_.made = true;

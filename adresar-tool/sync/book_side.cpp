@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "adresar-tool/text/book_errors.h"
+#include "adresar-tool/text/looked_at.h"
 #include "adresar-tool/text/say.h"
 #include "book/book.h"
 #include "formats/entry/contact.h"
@@ -46,7 +47,7 @@ class BookNow : public WalkedBook {
         platform::FileFacts book;
         const platform::FileResult r = platform::file_facts(data_file_name, book);
         if (!r.ok) {
-            tell("nelze zjistit údaje o " + r.path + ": " + r.reason);
+            tell("nelze zjistit údaje o " + looked_at(r.path) + ": " + r.reason);
             return false;
         }
         seen.missing = !book.exists;

@@ -1,5 +1,6 @@
 #include "adresar-tool/sync/folder_cards.h"
 
+#include "adresar-tool/text/looked_at.h"
 #include "adresar-tool/text/say.h"
 #include "platform/folder.h"
 #include "platform/text.h"
@@ -32,15 +33,15 @@ bool scan_folder(const std::string& folder, FolderCards& cards) {
             }
         });
     if (!listed.ok) {
-        tell("nelze číst složku " + listed.path + ": " + listed.reason);
+        tell("nelze číst složku " + looked_at(listed.path) + ": " + listed.reason);
         return false;
     }
     if (!looked.ok) {
-        tell("nelze zjistit údaje o " + looked.path + ": " + looked.reason);
+        tell("nelze zjistit údaje o " + looked_at(looked.path) + ": " + looked.reason);
         return false;
     }
     if (!fit) {
-        tell("složka " + folder + " má příliš mnoho karet");
+        tell("složka " + looked_at(folder) + " má příliš mnoho karet");
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 // A pair's step in the folder: its card written, merged with its entry, or removed.
 #include "adresar-tool/sync/steps.h"
+#include "adresar-tool/text/looked_at.h"
 #include "adresar-tool/text/misfits.h"
 #include "base/hash.h"
 #include "formats/entry/contact.h"
@@ -43,7 +44,7 @@ bool Steps::merge_card(int i, const PlannedPair& p) {
         ++report_.tally.same;
         return true;  // nothing the book keeps differs: the file stays as it is
     }
-    would("složka: karta " + card_file(p) + " dostane texty " + entry_label(p.entry));
+    would("složka: karta " + card_file(p) + " dostane texty " + entry_label(p.entry, "položky"));
     return put(i, {card_file(p), bytes_hash(bytes), "", {}}, bytes);
 }
 
@@ -75,7 +76,7 @@ bool Steps::write_card(int i, const PlannedPair& p) {
         report_.notes.warn(entry_label(p.entry) + ": " + line);
     }
     would("složka: " + std::string(p.folder == FolderAction::again ? "znovu " : "") + "karta " +
-          out.file + " pro " + entry_label(p.entry));
+          out.file + " pro " + entry_label(p.entry, "položku"));
     out.content = bytes_hash(bytes);
     return put(i, std::move(out), bytes);
 }
@@ -85,7 +86,7 @@ bool Steps::put(int i, CardOut card, const std::string& bytes) {
     if (writer_ != nullptr) {
         const platform::FileResult r = writer_->put(card.file, bytes);
         if (!r.ok) {
-            report_.notes.tell("nelze zapsat " + r.path + ": " + r.reason);
+            report_.notes.tell("nelze zapsat " + looked_at(r.path) + ": " + r.reason);
             return false;
         }
     }

@@ -1,16 +1,21 @@
 #include "adresar-tool/sync/refusal.h"
 
+#include "adresar-tool/text/counts.h"
+#include "adresar-tool/text/looked_at.h"
 #include "adresar-tool/text/say.h"
+#include "book/book.h"
 
 namespace {
 
 // "1 karta", "3 karty", "5 karet"; object: "1 kartu" (what the sync would delete).
 std::string cards(std::size_t count, bool object = false) {
-    return counted(static_cast<long>(count), object ? "kartu" : "karta", "karty", "karet");
+    const auto n = static_cast<long>(count);
+    return object ? counts::cards_object(n) : counts::cards(n);
 }
 
 std::string entries(std::size_t count, bool object = false) {
-    return counted(static_cast<long>(count), object ? "položku" : "položka", "položky", "položek");
+    const auto n = static_cast<long>(count);
+    return object ? counts::entries_object(n) : counts::entries(n);
 }
 
 // What was found of the folder, and what the sync would do for it: two lines.
@@ -30,11 +35,12 @@ std::string folder_found(const std::string& folder, const Gone& gone, const Verd
 }
 
 std::string book_found(const Gone& gone, const Verdict& v, Missing missing) {
-    std::string text = missing.book ? "adresar.dat chybí (minulá synchronizace spárovala " +
-                                          entries(gone.paired, true) + ")"
-                                    : "v adresáři chybí " + entries(gone.entries) +
-                                          " (minulá synchronizace jich spárovala " +
-                                          std::to_string(gone.paired) + ")";
+    std::string text = missing.book
+                           ? looked_at(data_file_name) + " chybí (minulá synchronizace spárovala " +
+                                 entries(gone.paired, true) + ")"
+                           : "v adresáři chybí " + entries(gone.entries) +
+                                 " (minulá synchronizace jich spárovala " +
+                                 std::to_string(gone.paired) + ")";
     if (v.cards_removed > 0) {
         text += ";\n  sync by ze složky odstranil " + cards(v.cards_removed, true);
     }
@@ -59,11 +65,12 @@ void tell_refusal(const std::string& folder, const Gone& gone, const Verdict& ve
             "\n  vraťte je na místo a spusťte sync znovu.";
     }
     if (verdict.book_lost) {
-        text += "\n  Byl-li adresar.dat smazán nebo přepsán omylem, vraťte ho na místo";
-        text += backup_has_entries
-                    ? "\n  (adresar.bak drží adresář po poslední změně: cp adresar.bak "
-                      "adresar.dat)\n  a spusťte sync znovu."
-                    : " a spusťte\n  sync znovu.";
+        const std::string dat = looked_at(data_file_name);
+        const std::string bak = looked_at(backup_file_name);
+        text += "\n  Byl-li " + dat + " smazán nebo přepsán omylem, vraťte ho na místo";
+        text += backup_has_entries ? "\n  (" + bak + " drží adresář po poslední změně: cp " + bak +
+                                         " " + dat + ")\n  a spusťte sync znovu."
+                                   : " a spusťte\n  sync znovu.";
     }
     text += "\n  Má-li se to opravdu vymazat: sync --force-delete";
     text += dry_run ? "." : " (co vymaže, vypíše sync --dry-run).";

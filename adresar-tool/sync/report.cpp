@@ -1,5 +1,6 @@
 #include "adresar-tool/sync/report.h"
 
+#include "adresar-tool/text/counts.h"
 #include "adresar-tool/text/say.h"
 
 void Notes::say_all() {
@@ -15,12 +16,8 @@ void Notes::say_all() {
 
 void summary(const Tally& tally, const std::string& folder, bool dry_run) {
     const std::string would = dry_run ? "Zkouška nanečisto, nic nezměněno. " : "";
-    say(would + "adresář: " +
-        counted(tally.added, "položka přidána", "položky přidány", "položek přidáno") + ", " +
-        counted(tally.changed, "změněna", "změněny", "změněno") + ", " +
-        counted(tally.deleted, "vymazána", "vymazány", "vymazáno") + "\n");
-    say(would + "složka " + folder + ": " +
-        counted(tally.written, "karta zapsána", "karty zapsány", "karet zapsáno") + ", " +
-        counted(tally.removed, "odstraněna", "odstraněny", "odstraněno") + ", " +
-        counted(tally.same, "beze změny", "beze změny", "beze změny") + "\n");
+    say(would + "adresář: " + counts::entries_added(tally.added) + ", " +
+        counts::changed(tally.changed) + ", " + counts::deleted(tally.deleted) + "\n");
+    say(would + "složka " + folder + ": " + counts::cards_written(tally.written) + ", " +
+        counts::removed(tally.removed) + ", " + counts::unchanged(tally.same) + "\n");
 }

@@ -9,6 +9,7 @@
 #include "adresar-tool/sync/book_side.h"
 #include "adresar-tool/sync/refusal.h"
 #include "adresar-tool/sync/state_file.h"
+#include "adresar-tool/text/looked_at.h"
 #include "adresar-tool/text/say.h"
 #include "platform/folder.h"
 #include "platform/text.h"
@@ -23,7 +24,7 @@ bool find_folder(const std::string& given, std::string& absolute, bool& exists) 
         exists ? platform::absolute_path(given.c_str(), absolute)
                : platform::absolute_path_of_missing(given.c_str(), absolute);
     if (!r.ok) {
-        tell("nelze zjistit cestu ke složce " + platform::argument_utf8(given) + ": " + r.reason);
+        tell("nelze zjistit cestu ke složce " + looked_at(given) + ": " + r.reason);
         return false;
     }
     return true;

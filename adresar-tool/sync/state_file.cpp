@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "adresar-tool/text/book_errors.h"
+#include "adresar-tool/text/looked_at.h"
 #include "adresar-tool/text/say.h"
 #include "book/book.h"
 #include "formats/entry/contact.h"
@@ -16,7 +17,7 @@ constexpr std::size_t most_state = std::size_t{1} << 26;  // far beyond 32,767 p
 
 bool told(const platform::FileResult& r, const std::string& what) {
     if (!r.ok) {
-        tell(what + " " + r.path + ": " + r.reason);
+        tell(what + " " + looked_at(r.path) + ": " + r.reason);
     }
     return !r.ok;
 }
@@ -37,7 +38,7 @@ bool read_named_state(const std::string& name, SyncState& state, bool& found) {
     }
     std::string why = too_big ? "příliš velký" : "";
     if (too_big || !read_state(bytes, state, why)) {
-        tell("stav synchronizace " + name + " je poškozený: " + why +
+        tell("stav synchronizace " + looked_at(name) + " je poškozený: " + why +
              " (smažete-li ho, příští sync bude jako první: nic nesmaže, shodné karty a položky "
              "spáruje)");
         return false;
@@ -58,8 +59,8 @@ bool read_state_file(const std::string& folder, SyncState& state, bool& found) {
         return false;
     }
     if (found && state.folder != folder) {
-        tell("stav synchronizace " + name + " patří ke složce " + state.folder + ", ne k " +
-             folder);
+        tell("stav synchronizace " + looked_at(name) + " patří ke složce " + state.folder +
+             ", ne k " + folder);
         return false;
     }
     if (!found) {
@@ -88,7 +89,7 @@ bool write_state_file(const std::string& folder,
     pairs(writer);
     writer.end();
     if (failure != 0) {
-        tell("nelze zapsat " + std::string(replacement.temporary_name()) + ": " +
+        tell("nelze zapsat " + looked_at(replacement.temporary_name()) + ": " +
              std::strerror(failure));
         return false;
     }
@@ -191,7 +192,7 @@ bool write_written_cards(const std::string& folder, const WrittenCards& written)
     }
     errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), replacement.stream()) != bytes.size()) {
-        tell("nelze zapsat " + std::string(replacement.temporary_name()) + ": " +
+        tell("nelze zapsat " + looked_at(replacement.temporary_name()) + ": " +
              std::strerror(errno));
         return false;
     }

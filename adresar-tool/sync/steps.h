@@ -29,7 +29,9 @@ class Steps {
     void tell_losses(const PlannedPair& p);
 
     std::string card_file(const PlannedPair& p) const;
-    std::string entry_label(int entry) const;
+    // "položka 3 (Jan Novák)"; the noun in the case the sentence needs ("dostane texty položky
+    // 3", "karta pro položku 3").
+    std::string entry_label(int entry, const char* noun = "položka") const;
     void would(std::string line);  // what a dry run says it would do
 
     const PlanInput& in_;

@@ -1,5 +1,7 @@
 #include "adresar-tool/text/book_errors.h"
 
+#include "adresar-tool/text/counts.h"
+#include "adresar-tool/text/looked_at.h"
 #include "adresar-tool/text/say.h"
 
 namespace {
@@ -37,33 +39,37 @@ const char* step_text(platform::FileStep step) {
 }  // namespace
 
 std::string book_error_text(const BookError& e) {
-    const std::string count = std::to_string(e.count);
     const std::string wanted = std::to_string(e.wanted);
+    const std::string path = looked_at(e.path);
     using Kind = BookError::Kind;
     switch (e.kind) {
         case Kind::none:
         case Kind::refused:
             return "";
         case Kind::file:
-            return std::string(step_text(e.file.step)) + " " + e.file.path + ": " + e.file.reason;
+            return std::string(step_text(e.file.step)) + " " + looked_at(e.file.path) + ": " +
+                   e.file.reason;
         case Kind::full:
-            return "adresář " + e.path + " je plný (" + count + " položek), položka nebyla uložena";
+            return "adresář " + path + " je plný (" + counts::entries(e.count) +
+                   "), položka nebyla uložena";
         case Kind::too_many:
-            return "adresář by měl " + count + " míst, víc než " + wanted +
+            return "adresář by měl " + counts::slots(e.count) + ", víc než " + wanted +
                    " (tolik jich adresář umí adresovat)";
         case Kind::entry_changed:
-            return "položka se v souboru " + e.path + " mezitím změnila";
+            return "položka se v souboru " + path + " mezitím změnila";
         case Kind::book_changed:
-            return "soubor " + e.path + " se mezitím změnil";
+            return "soubor " + path + " se mezitím změnil";
         case Kind::shrank:
-            return "nelze číst " + e.path + ": soubor se mezitím zkrátil";
+            return "nelze číst " + path + ": soubor se mezitím zkrátil";
         case Kind::copy_shrank:
-            return "nelze číst " + e.path + ": soubor se mezitím zkrátil (" + count + " z " +
-                   wanted + " záznamů)";
+            return "nelze číst " + path + ": soubor se mezitím zkrátil (" +
+                   counts::records(e.count) + " z " + wanted + ")";
         case Kind::backup_size:
-            return "nelze zapsat " + e.path + ": zapsáno " + count + " bajtů místo " + wanted;
+            return "nelze zapsat " + path + ": " + counts::bytes_written(e.count) + " místo " +
+                   wanted;
         case Kind::temporary_short:
-            return "nelze zapsat " + e.path + ": zapsáno " + count + " z " + wanted + " záznamů";
+            return "nelze zapsat " + path + ": " + counts::records_written(e.count) + " z " +
+                   wanted;
     }
     return "";
 }

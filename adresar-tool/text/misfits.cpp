@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "adresar-tool/text/counts.h"
 #include "base/cp852.h"
 #include "formats/entry/contact.h"
 
@@ -50,7 +51,8 @@ std::string what_became(const Misfit& m) {
         case Kind::not_utf8:
             return "bajty, které nejsou UTF-8, nahrazeny „?“";
         default:  // cut
-            return "zkráceno na " + std::to_string(room_of(m.field)) + " znaků: " + shown(m.text);
+            return "zkráceno na " + counts::characters(static_cast<long>(room_of(m.field))) + ": " +
+                   shown(m.text);
     }
 }
 
@@ -156,8 +158,9 @@ std::vector<std::string> refusal_lines(const Misfits& refusals) {
                 char converted[256];
                 Cp852Loss loss;
                 const std::size_t length = utf8_to_cp852(m.text, converted, room_of(m.field), loss);
-                lines.push_back(label + ": „" + shown(m.text) + "“ má " + std::to_string(length) +
-                                " znaků, pole pojme nejvýš " + std::to_string(room_of(m.field)));
+                lines.push_back(label + ": „" + shown(m.text) + "“ má " +
+                                counts::characters(static_cast<long>(length)) +
+                                ", pole pojme nejvýš " + std::to_string(room_of(m.field)));
                 break;
             }
             default:

@@ -45,8 +45,11 @@ void warn(std::string_view utf8) {
     tell(std::string("varování: ") + std::string(utf8));
 }
 
-std::string counted(long n, std::string_view one, std::string_view few, std::string_view many) {
+std::string_view plural(long n, std::string_view one, std::string_view few, std::string_view many) {
     const long abs = n < 0 ? -n : n;
-    const std::string_view word = abs == 1 ? one : (abs >= 2 && abs <= 4) ? few : many;
-    return std::to_string(n) + " " + std::string(word);
+    return abs == 1 ? one : (abs >= 2 && abs <= 4) ? few : many;
+}
+
+std::string counted(long n, std::string_view one, std::string_view few, std::string_view many) {
+    return std::to_string(n) + " " + std::string(plural(n, one, few, many));
 }

@@ -16,6 +16,10 @@ void tell(std::string_view utf8);
 // A warning: "adresar-tool: varování: " and the text.
 void warn(std::string_view utf8);
 
-// The Czech plural of a count: one, two to four, five and more ("1 položka", "3 položky",
-// "7 položek").
+// The one rule of Czech number agreement: the form for 1, for 2 to 4, or for 0 and 5 on (21
+// and 22 too: "21 položek"). Of a word that agrees with a count, a verb too ("přibyla",
+// "přibyly", "přibylo"); text/counts.h has the tool's phrases built on it.
+std::string_view plural(long n, std::string_view one, std::string_view few, std::string_view many);
+
+// The count and the noun agreeing with it: "1 položka", "3 položky", "7 položek".
 std::string counted(long n, std::string_view one, std::string_view few, std::string_view many);

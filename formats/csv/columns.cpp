@@ -665,8 +665,9 @@ bool CsvContactReader::take(CsvReader::Row& row) {
         return true;  // an empty line
     }
     if (row.fields.size() != columns_.size()) {
-        return fail("řádek má " + std::to_string(row.fields.size()) + " polí, záhlaví " +
-                        std::to_string(columns_.size()),
+        // The counts in brackets, as values: the words around them agree with none.
+        return fail("řádek má jiný počet polí (" + std::to_string(row.fields.size()) +
+                        ") než záhlaví (" + std::to_string(columns_.size()) + ")",
                     row.line);
     }
     Misfits misfits;

@@ -151,7 +151,7 @@ class RoundTrips(ToolTest):
         before = self.snapshot()
         code, out, err = self.tool("import", "--dry-run", card)
         self.assertEqual((code, err), (0, b""))
-        self.assertEqual(out.decode(), "Zkouška nanečisto, nic nezměněno: přibylo by 1 položka\n")
+        self.assertEqual(out.decode(), "Zkouška nanečisto, nic nezměněno: přibyla by 1 položka\n")
         self.assertEqual(self.snapshot(), before)  # no backup made either
 
     def test_standard_input_and_several_files(self):
@@ -337,7 +337,7 @@ class UntrustedInput(ToolTest):
         os.remove(os.path.join(self.dir, "adresar.history"))
         self.book(CZECH[:2])
         cases = [
-            ("a missing column", header + "a,b,c\r\n", ":2: řádek má 3 polí, záhlaví 10"),
+            ("a missing column", header + "a,b,c\r\n", ":2: řádek má jiný počet polí (3) než záhlaví (10)"),
             ("a doubled column", "jmeno,prijmeni,jmeno\r\n", ":1: sloupec jmeno je v záhlaví dvakrát"),
             ("no known column", "Poznámka,Firma\r\nx,y\r\n", ":1: záhlaví nemá žádný ze sloupců"),
             ("an open quote", header + "\"a,b\r\n", ":2: pole v uvozovkách nemá konec"),
@@ -475,7 +475,7 @@ class Check(ToolTest):
         control[48:52] = b"a\x1bb\0"
         cases = [
             ("trailing bytes", PLACEHOLDER + good + b"xyz", None,
-             ["adresar.dat: velikost 649 bajtů není celý počet záznamů po 323 bajtech (3 bajtů na konci adresář nečte)"]),
+             ["adresar.dat: velikost 649 bajtů není celý počet záznamů po 323 bajtech (3 bajty na konci adresář nečte)"]),
             ("a placeholder that is not zero", b"\1" + PLACEHOLDER[1:] + good, None,
              ["adresar.dat: místo 0 (zástupný záznam) není samé nuly"]),
             ("fields without a terminator or with control characters",
@@ -483,7 +483,7 @@ class Check(ToolTest):
              ["adresar.dat: položka 1: pole Jmeno nemá ukončovací nulu",
               "adresar.dat: položka 2: pole Adresa obsahuje řídicí znaky"]),
             ("a stale backup", PLACEHOLDER + good, PLACEHOLDER,
-             ["adresar.bak: 1 záznamů, adresar.dat 2: záloha se liší od dat (přerušená změna, "
+             ["adresar.bak: 1 záznam, adresar.dat 2: záloha se liší od dat (přerušená změna, "
               "nebo soubory změněné jinak než adresářem)"]),
             ("a backup with another record", PLACEHOLDER + good, PLACEHOLDER + CZECH[1],
              ["adresar.bak: místo 1 se liší od adresar.dat (přerušená změna, nebo soubory "
@@ -523,6 +523,57 @@ class Check(ToolTest):
             "adresar.bak: práva 0644 jsou širší než u adresar.dat (0640); příští změna je srovná",
             "adresar.dat.tmp: zbytek přerušené změny (příští změna ho smaže)",
         ])
+
+    def test_a_data_file_that_is_a_folder_is_told_once(self):
+        os.mkdir(self.dat)
+        code, out, err = self.tool("check")
+        self.assertEqual((code, out.decode(), err), (1, "adresar.dat: není obyčejný soubor\n", b""))
+
+
+class FilesNamed(ToolTest):
+    """Under -C DIR the file names after it are taken from DIR: each message that names a file
+    names it there, DIR/name, the path that finds it from where the command was typed."""
+
+    def test_each_message_names_a_file_where_it_was_looked_for(self):
+        self.book(CZECH[:3])
+        os.chmod(self.dat, 0o644)
+        os.mkdir(os.path.join(self.dir, "karty"))
+        with open(os.path.join(self.dir, "karty", "a.vcf"), "w") as f:
+            f.write("jen text\n")
+        with open(os.path.join(self.dir, "aliasy.vcf"), "w") as f:
+            f.write("BEGIN:VCARD\r\nFN:Jan\r\nEND:VCARD\r\n")
+        self.assertEqual(self.tool("-C", "book", "sync", "synced", cwd=self.tmp)[0], 0)
+        [state] = [n for n in os.listdir(self.dir)
+                   if n.startswith("adresar.sync-") and n != "adresar.sync-lock"]
+        with open(os.path.join(self.dir, state), "w") as f:
+            f.write("poškozený\n")
+        cases = [
+            (["import", "google-new.csv"], 2, "nelze otevřít book/google-new.csv: No such file"),
+            (["import", "karty"], 2, "book/karty/a.vcf:1: "),
+            (["import", "--format", "mutt", "aliasy.vcf"], 2, "book/aliasy.vcf: nejde o aliasy muttu"),
+            (["export", "--output", "chybí/s.csv"], 2, "nelze zapsat book/chybí/s.csv"),
+            (["export", "--output", "s.csv"], 0, "zapsány 3 položky do book/s.csv"),
+            (["export", "--vdir", "chybí/karty"], 2, "nelze vytvořit složku book/chybí/karty"),
+            (["sync", "chybí/karty"], 2, "nelze vytvořit složku book/chybí/karty"),
+            (["sync", "synced"], 2, f"stav synchronizace book/{state} je poškozený"),
+        ]
+        for args, status, message in cases:
+            with self.subTest(args=args):
+                code, out, err = self.tool("-C", "book", *args, cwd=self.tmp)
+                self.assertEqual(code, status, err)
+                self.assertIn(f"adresar-tool: {message}".encode(), err)
+        # The findings of check, and a failure of the book layer on the book's own file.
+        code, out, _ = self.tool("-C", "book", "check", cwd=self.tmp)
+        self.assertIn("book/adresar.dat: práva 0644, soubor mohou číst všichni uživatelé počítače "
+                      "(chmod o-rwx book/adresar.dat)", out.decode())
+        self.assertIn(f"book/{state}: stav synchronizace je poškozený", out.decode())
+        os.mkdir(self.bak)
+        code, out, err = self.tool("-C", self.dir + "/", "add", "--jmeno", "Eva", cwd=self.tmp)
+        self.assertEqual((code, err.decode().splitlines()[0]),
+                         (2, f"adresar-tool: nelze otevřít {self.bak}: Is a directory"))
+        # Without -C, a file is named as it was given.
+        code, out, err = self.tool("import", "google-new.csv")
+        self.assertIn("adresar-tool: nelze otevřít google-new.csv: No such file".encode(), err)
 
 
 class Vdir(ToolTest):

@@ -323,7 +323,7 @@ class Refused(ToolTest):
              "# abook addressbook file\n[format]\nprogram=abook\n[0]\nname=Jan\nto je vše\n",
              ":6: řádek bez „=“, nejde o soubor abooku"),
             ("a CSV whose row lacks fields", "radky.csv", good + "Eva,Nová\r\n",
-             ":4: řádek má 2 polí, záhlaví 38"),
+             ":4: řádek má jiný počet polí (2) než záhlaví (38)"),
             ("binary data after good rows", "binarni.csv", good.encode() + b"\0" * 1024,
              ":4: binární data (bajt 0)"),
         ]
@@ -342,6 +342,44 @@ class Refused(ToolTest):
                      "neznámá znaková sada no-such-charset")
         self.refused(["export", "--separator", ";"], "--separator a --charset jsou jen pro --format csv")
         self.refused(["export", "--format", "csv", "--separator", "|"], "neznámý oddělovač |")
+
+    def test_a_file_of_another_format_than_the_one_named_is_refused_in_one_line(self):
+        files = {
+            "vcard": ("kontakty.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Nový;Jan;;;\r\n"
+                                      "FN:Jan Nový\r\nEMAIL:jan@novy.cz\r\nEND:VCARD\r\n" * 9),
+            "ldif": ("kontakty.ldif", "version: 1\n\ndn: cn=Jan Nový\ncn: Jan Nový\n"
+                                      "mail: jan@novy.cz\n"),
+            "abook": ("addressbook", "# abook addressbook file\n\n[format]\nprogram=abook\n"
+                                     "version=0.6.1\n\n[0]\nname=Jan Nový\nemail=jan@novy.cz\n"),
+            "mutt": ("aliases", "alias jan Jan Nový <jan@novy.cz>\nalias eva Eva <eva@x.cz>\n"),
+            "csv": ("kontakty.csv", "jmeno,prijmeni,email\r\nJan,Nový,jan@novy.cz\r\n"),
+        }
+        named = {"vcard": "vCard", "ldif": "LDIF", "abook": "soubor abooku",
+                 "mutt": "aliasy muttu", "csv": "CSV"}
+        for given, (name, content) in files.items():
+            path = self.path(name, content)
+            for asked in files:
+                if asked == given:
+                    continue
+                with self.subTest(file=given, format=asked):
+                    if asked == "mutt":
+                        told = f"{path}: nejde o aliasy muttu, žádný řádek nezačíná „alias“; " \
+                               f"vypadá to na {named[given]}"
+                    elif asked == "csv" and given == "mutt":
+                        # A header may start with the word alias: the CSV reader's own words.
+                        told = f"{path}:1: záhlaví nemá žádný ze sloupců, které adresář zná"
+                    else:
+                        told = f"{path}: nejde o {named[asked]}; vypadá to na {named[given]}"
+                    err = self.refused(["import", "--format", asked, path], told)
+                    self.assertEqual(len(err.splitlines()), 2, err)
+                    self.assertEqual(err.splitlines()[1], "adresar-tool: nic nebylo importováno")
+        # Commands of a muttrc and not one alias: no alias file, though it looks like no other.
+        path = self.path("muttrc", 'set realname="Já"\nunset wait_key\n')
+        self.refused(["import", "--format", "mutt", path],
+                     f"{path}: nejde o aliasy muttu, žádný řádek nezačíná „alias“\n")
+        # A file named by its end as another format, for which the reader says what is wrong.
+        path = self.path("vcard.csv", files["vcard"][1])
+        self.refused(["import", path], f"{path}: nejde o CSV; vypadá to na vCard\n")
 
     def test_other_commands_of_a_muttrc_are_told(self):
         path = self.path("muttrc", 'alias jan Jan Nový <jan@novy.cz>\nset realname="Já"\n')

@@ -237,10 +237,15 @@ class Quiet(Sync):
         phone(self.phone, "edit", "Říha", '{"email": "kveta@nova.cz"}')
         self.program.sync()
         self.tool("delete", "1")
+        self.tool("edit", "2", "--set", "telefon=222333444")
+        self.tool("add", "--jmeno", "Ota", "--prijmeni", "Nový")
         files = {f: read(os.path.join(self.cards, f)) for f in os.listdir(self.cards)}
         book = self.snapshot()
         out, _ = self.sync("--dry-run")
         self.assertIn("adresář: položka 1 (Květa Říha <kveta@riha.cz>) vezme texty karty", out)
+        # The entry's label in the case its sentence needs.
+        self.assertRegex(out, r"složka: karta \S+ dostane texty položky 2 \(Mgr. Jana Nováková")
+        self.assertRegex(out, r"složka: karta \S+ pro položku 6 \(Ota Nový")
         self.assertIn("bude odstraněna (položka byla v adresáři vymazána)", out)
         self.assertIn("Zkouška nanečisto, nic nezměněno. adresář: 0 položek přidáno, 1 změněna", out)
         self.assertEqual({f: read(os.path.join(self.cards, f)) for f in os.listdir(self.cards)},
