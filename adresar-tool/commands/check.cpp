@@ -138,7 +138,7 @@ void check_history(Check& check) {
             check.found(name + ": " + change +
                         " nebyla dokončena (přerušená změna); adresář zůstal, jak byl");
         } else if (states[i] == ChangeState::unknown && i + 1 < links.size()) {
-            check.found(name + ": po " + change +
+            check.found(name + ": po změně " + std::to_string(links[i].number) +
                         " byl adresář změněn jinak než adresářem a nástrojem; undo přes to jen "
                         "s --force");
         } else if (states[i] == ChangeState::unknown) {
