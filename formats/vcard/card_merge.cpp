@@ -95,11 +95,11 @@ class Edit {
     // The value of a property's line in its plain form: decoded where the card encoded it.
     std::string plain_value(int property) const {
         const VcardProperty& p = line(property).property;
-        if (p.param("ENCODING").empty() && p.param("CHARSET").empty()) {
+        if (!needs_decoding(p, document_.version)) {
             return p.value;
         }
         Misfits ignored;
-        return as_plain_line(decoded_value(p, charsets_, ignored));
+        return as_plain_line(decoded_value(p, document_.version, charsets_, ignored));
     }
 
     // The line with a new value; its group, name and parameters stay, an encoding of the old
@@ -144,7 +144,8 @@ class Edit {
     // The head as written; rebuilt without ENCODING and CHARSET where it had them.
     std::string head_without_encoding(const CardLine& l) const {
         const VcardProperty& p = l.property;
-        if (p.param("ENCODING").empty() && p.param("CHARSET").empty()) {
+        if (p.param("ENCODING").empty() && p.param("CHARSET").empty() &&
+            !needs_decoding(p, document_.version)) {
             return l.head;
         }
         // The head as written, but for its ENCODING and CHARSET parameters (2.1's bare
