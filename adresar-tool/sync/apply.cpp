@@ -30,6 +30,11 @@ bool apply_plan(const PlanInput& in, LearntCards& learnt, platform::FolderWriter
     }
     for (const int card : in.plan.unreadable) {
         const auto c = static_cast<std::size_t>(card);
+        if (in.cards[c].reading && in.cards[c].reading->not_a_person) {
+            report.notes.warn("karta " + std::string(in.cards.file(c)) + ": " +
+                              std::string(in.cards[c].problem()));
+            continue;
+        }
         report.notes.tell("karta " + std::string(in.cards.file(c)) + " nejde přečíst (" +
                           std::string(in.cards[c].problem()) + "), vynechána");
         ++report.tally.unsettled;

@@ -93,8 +93,9 @@ std::string line_of(const Misfit& m) {
         case Kind::guessed_charset:
             return "text není UTF-8, čten jako " + text;
         case Kind::group:
-            return "skupina kontaktů nebo seznam adres (" + shown(m.field) +
-                   "), ne osoba: přeskočeno" + (text.empty() ? "" : ": " + text);
+            return (text.empty() ? "" : "„" + text + "“: ") +
+                   "skupina kontaktů nebo seznam adres (" + shown(m.field) +
+                   "), ne osoba, přeskočeno";
         case Kind::not_stored:
             return label_of(m.field) + ": adresa „" + text + "“ vynechána: " + why_not_stored(m);
         case Kind::another_address:

@@ -32,17 +32,25 @@ class DocumentLines : public CardLineReader::Lines {
 
 }  // namespace
 
-bool read_card_document(std::string_view bytes, CardDocument& document, std::string& why) {
+bool read_card_document(std::string_view file, CardDocument& document, std::string& why) {
     document = CardDocument{};
-    const std::size_t lf = bytes.find('\n');
-    document.newline =
-        lf != std::string_view::npos && lf > 0 && bytes[lf - 1] == '\r' ? "\r\n" : "\n";
     DocumentLines lines(document);
     CardLineReader reader(lines, CardLineReader::Cards::one, SIZE_MAX);
-    if (!reader.feed(bytes) || !reader.finish()) {
+    if (!reader.feed(file) || !reader.finish()) {
         why = "řádek " + std::to_string(reader.error_line()) + ": " + reader.error();
         return false;
     }
+    // The lines' places are in the text as UTF-8, which a file of another form decodes to (as
+    // it did for the reader: it decodes whole).
+    document.form = reader.form();
+    std::string decoded;
+    if (document.form != UnitForm::utf8) {
+        decode_units(file, document.form, decoded);
+    }
+    const std::string_view bytes = document.form == UnitForm::utf8 ? file : decoded;
+    const std::size_t lf = bytes.find('\n');
+    document.newline =
+        lf != std::string_view::npos && lf > 0 && bytes[lf - 1] == '\r' ? "\r\n" : "\n";
     if (!reader.any_card()) {
         why = "soubor nemá kartu";
         return false;
@@ -99,5 +107,5 @@ std::string write_card_document(const CardDocument& document) {
         out += line.raw;
     }
     out += document.after;
-    return out;
+    return document.form == UnitForm::utf8 ? out : encode_units(out, document.form);
 }

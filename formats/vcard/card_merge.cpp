@@ -392,10 +392,21 @@ void telephones_anew(Edit& edit, const CardSources& s, const Contact& e) {
     }
 }
 
+// What the card gives now, as the book would store it: only what differs is written. An e-mail
+// or URL too long for the book stays on the card whole, whatever the entry holds there.
+Contact as_stored(const ReadCard& card, const Contact& entry) {
+    Contact was = contact_of(card.record);
+    for (const std::size_t i : {field::email, field::url}) {
+        if (left_out(card.misfits, i)) {
+            was.text[i] = entry.text[i];
+        }
+    }
+    return was;
+}
+
 std::string merge(const ReadCard& card, const Contact& entry, const Charsets& charsets,
                   bool telephones_whole) {
-    // What the card gives now, as the book would store it: only what differs is written.
-    const Contact was = contact_of(card.record);
+    const Contact was = as_stored(card, entry);
     const CardSources& s = card.sources;
     Edit edit(card, charsets);
     merge_name(edit, s, was, entry);
@@ -436,7 +447,7 @@ bool telephones_come_back(const std::string& bytes, const Contact& entry,
 
 std::string merged_card(const ReadCard& card, const Contact& entry, const Charsets& charsets) {
     std::string merged = merge(card, entry, charsets, false);
-    const Contact was = contact_of(card.record);
+    const Contact was = as_stored(card, entry);
     const bool telephones_changed = was.text[field::telefon] != entry.text[field::telefon] ||
                                     was.text[field::mobil] != entry.text[field::mobil];
     if (telephones_changed && !telephones_come_back(merged, entry, charsets)) {

@@ -38,18 +38,17 @@ void quoted_printable(std::string_view text, std::string& out) {
     }
 }
 
-// True when bytes of a value naming no CHARSET are read as UTF-8: all ASCII, or valid UTF-8
-// where no character set is named for them (in a 2.1 card, one named is taken for all its
-// 8-bit values: 2.1 has no UTF-8 of its own).
+// True when the bytes of a value naming no CHARSET are taken as they are, as UTF-8: in a card
+// of 3.0 or 4.0, whose text is UTF-8 (bytes that are none are told when the entry is made); in a
+// 2.1 card, whose values are ASCII unless they say otherwise, when they are ASCII, or valid UTF-8
+// and no character set is named for them.
 bool takes_as_utf8(std::string_view bytes, std::string_view version, std::string_view unnamed) {
-    if (std::all_of(bytes.begin(), bytes.end(),
-                    [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+    if (version != "2.1" || std::all_of(bytes.begin(), bytes.end(), [](char ch) {
+            return static_cast<unsigned char>(ch) < 0x80;
+        })) {
         return true;
     }
-    if (!unnamed.empty() && version == "2.1") {
-        return false;
-    }
-    return valid_utf8(bytes);
+    return unnamed.empty() && valid_utf8(bytes);
 }
 
 // The parts of a structured value between its unescaped separators, as views; a last part
@@ -421,9 +420,7 @@ bool needs_decoding(const VcardProperty& p, std::string_view version, std::strin
     if (!charset.empty()) {
         return !same_ascii_letters(charset, "UTF-8") && !same_ascii_letters(charset, "UTF8");
     }
-    const bool ascii = std::all_of(p.value.begin(), p.value.end(),
-                                   [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
-    return !ascii && !takes_as_utf8(p.value, version, unnamed);
+    return !takes_as_utf8(p.value, version, unnamed);
 }
 
 std::string decoded_value(const VcardProperty& p, std::string_view version,

@@ -37,11 +37,11 @@ Contact contact_of_card(const VcardCard& card, const Charsets& charsets, Misfits
 
 // A value decoded: quoted-printable or base64 as its ENCODING says, from its CHARSET to UTF-8
 // (a character set not known is told, and the bytes taken as they are). A value naming no
-// CHARSET is UTF-8 where its bytes are; where they are not, they are in the character set
-// unnamed names (import's --charset), and without one in windows-1250, the code page Czech
-// Windows writes, which is told (Misfit::Kind::guessed_charset). In a card of version 2.1,
-// whose values are ASCII unless they say otherwise, unnamed is the character set of every 8-bit
-// value that names none.
+// CHARSET in a card of 3.0 or 4.0 is UTF-8. In a card of 2.1, whose values are ASCII unless they
+// say otherwise, 8-bit bytes are in the character set unnamed names (import's --charset); where
+// it names none, they are UTF-8 where they are, and else windows-1250, the code page Czech
+// Windows writes (as old phones and Windows programs write 2.1), which is told
+// (Misfit::Kind::guessed_charset).
 std::string decoded_value(const VcardProperty& p, std::string_view version,
                           const Charsets& charsets, Misfits& misfits,
                           std::string_view unnamed = {});

@@ -336,7 +336,9 @@ class UntrustedInput(ToolTest):
         os.remove(self.bak)
         self.book(CZECH[:2])
         cases = [
-            ("a missing column", header + "a,b,c\r\n", ":2: řádek má 3 polí, záhlaví 10"),
+            # A row shorter than the header is taken (import's tests); a longer one is not.
+            ("a column too many", header + "a,b,c,d,e,f,g,h,i,j,k\r\n",
+             ":2: řádek má 11 polí, záhlaví jen 10"),
             ("a doubled column", "jmeno,prijmeni,jmeno\r\n", ":1: sloupec jmeno je v záhlaví dvakrát"),
             ("no known column", "Poznámka,Firma\r\nx,y\r\n", ":1: záhlaví nemá žádný ze sloupců"),
             ("an open quote", header + "\"a,b\r\n", ":2: pole v uvozovkách nemá konec"),
