@@ -72,9 +72,16 @@ void Steps::report_conflict(const PlannedPair& p) {
     std::string text = "konflikt: " + entry_label(p.entry) + " a karta " + card_file(p) +
                        " se od minulé synchronizace změnily obě, nezměněno nic:";
     for (std::size_t i = 0; i < field_count; ++i) {
-        if (book.text[i] != folder.text[i]) {
+        // An address the book cannot store whole is the card's all the same.
+        std::string in_folder = folder.text[i];
+        for (const Misfit& m : card->misfits) {
+            if (m.kind == Misfit::Kind::not_stored && m.field == field_names[i]) {
+                in_folder = m.text;
+            }
+        }
+        if (book.text[i] != in_folder) {
             text += "\n  " + std::string(fields[i].label) + " adresář „" + shown(book.text[i]) +
-                    "“, složka „" + shown(folder.text[i]) + "“";
+                    "“, složka „" + shown(in_folder) + "“";
         }
     }
     report_.notes.tell(text + "\n  (rozhodne sync --prefer book, nebo --prefer folder)");

@@ -137,7 +137,8 @@ std::string_view group_class(const LdifRecord& record) {
         if (a.name != "objectclass") {
             continue;
         }
-        const std::string_view value = a.value;
+        bool changed = false;
+        const std::string value = one_line(a.value, changed);
         // A person's class beside a group's: a person, whom nothing is lost of.
         for (const char* person :
              {"person", "organizationalPerson", "inetOrgPerson", "mozillaAbPersonAlpha"}) {
@@ -246,7 +247,7 @@ Contact contact_of_ldif(const LdifRecord& record, Misfits& misfits) {
     std::string display;
     for (const LdifAttribute& a : record.attributes) {
         const Attribute* known = attribute_of(a.name);
-        if (known == nullptr) {
+        if (known == nullptr || known->role == Role::object_class) {
             continue;
         }
         std::string text = b.line(a.value);

@@ -247,6 +247,16 @@ void merge_name(Edit& edit, const CardSources& s, const Contact& was, const Cont
             n[3] = escaped(e.text[field::titul]);
             n[4].clear();  // a suffix joined the title
         }
+        // A part the entry took from FN, N having none, goes into N, which FN is made of now.
+        const auto blank = [&](std::size_t i) { return without_blanks(n[i]).empty(); };
+        const auto fill = [&](std::size_t i, bool with_next, std::size_t f) {
+            if (blank(i) && (!with_next || blank(i + 1)) && !e.text[f].empty()) {
+                n[i] = escaped(e.text[f]);
+            }
+        };
+        fill(0, false, field::prijmeni);
+        fill(1, true, field::jmeno);
+        fill(3, true, field::titul);
         edit.set(s.n, joined(n));
         // The name the card shows, from all of N: a title longer than the book's field, or a
         // suffix, stays in it.

@@ -350,4 +350,24 @@ TEST(ForeignKinds, A21CardInWindows1250MergedSaysItsCharacterSet) {
     EXPECT_EQ(back.contact.text, entry.text);
 }
 
+// The sync: a given name the entry took from FN goes into N when the card's name changes, so
+// that the card, whose FN is then made of N, keeps it.
+TEST(ForeignKinds, AGivenNameFromFnStaysOnTheCard) {
+    const std::string card =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Růžička;;;;\r\nFN:Honza Růžička\r\nEND:VCARD\r\n";
+    ReadCard read;
+    std::string why;
+    ASSERT_TRUE(read_card(card, platform::system_charsets(), read, why)) << why;
+    Contact entry = contact_of(read.record);
+    ASSERT_EQ(entry.text[field::jmeno], "Honza");
+    entry.text[field::prijmeni] = "Růžičková";
+    const std::string merged = merged_card(read, entry, platform::system_charsets());
+    EXPECT_EQ(merged,
+              "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Růžičková;Honza;;;\r\n"
+              "FN:Honza Růžičková\r\nEND:VCARD\r\n");
+    ReadCard back;
+    ASSERT_TRUE(read_card(merged, platform::system_charsets(), back, why)) << why;
+    EXPECT_EQ(back.contact.text, entry.text);
+}
+
 }  // namespace
