@@ -19,11 +19,13 @@ class DocumentLines : public CardLineReader::Lines {
     bool line(CardLineReader::Line& line) override {
         document_.lines.back().head.assign(line.head);
         begins.push_back(line.begin);
+        ends.push_back(line.end);
         end = line.end;
         return true;
     }
 
     std::vector<std::size_t> begins;  // of each line's bytes
+    std::vector<std::size_t> ends;    // of each line's own physical lines
     std::size_t end = 0;              // of the last line's
 
   private:
@@ -62,6 +64,7 @@ bool read_card_document(std::string_view file, CardDocument& document, std::stri
     for (std::size_t i = 0; i < document.lines.size(); ++i) {
         const std::size_t to = i + 1 < lines.begins.size() ? lines.begins[i + 1] : lines.end;
         document.lines[i].raw = bytes.substr(lines.begins[i], to - lines.begins[i]);
+        document.lines[i].own = lines.ends[i] - lines.begins[i];
     }
     document.after = bytes.substr(lines.end);
     return true;

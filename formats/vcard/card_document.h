@@ -15,6 +15,8 @@
 
 struct CardLine {
     std::string raw;         // the physical lines as they stand, each with its line break
+    std::size_t own = 0;     // of raw, the bytes of the line's own physical lines: the blank
+                             // lines after them, which end the line, are raw's rest
     std::string head;        // the group, name and parameters as written, unfolded
     VcardProperty property;  // name upper-case, parameters unquoted, the value unfolded, whole
 };

@@ -104,12 +104,21 @@ class Edit {
 
     // The line with a new value; its group, name and parameters stay, an encoding of the old
     // value goes.
+    // The blank lines after a line stay: they end it, and a line after them that starts with
+    // white space would otherwise be read as a fold of the line before.
     void set(int property, std::string_view value) {
         CardLine& l = document_.lines[at(property)];
+        const std::string after = l.raw.substr(std::min(l.own, l.raw.size()));
         l.raw.clear();
         append_line(l.raw, head_without_encoding(l) + ":" + std::string(value));
+        l.own = l.raw.size();
+        l.raw += after;
     }
-    void remove(int property) { document_.lines[at(property)].raw.clear(); }
+    void remove(int property) {
+        CardLine& l = document_.lines[at(property)];
+        l.raw.erase(0, std::min(l.own, l.raw.size()));
+        l.own = 0;
+    }
     void add(const std::string& content) { append_line(added_, content); }
     // A new line in front of a property's (where a reader meets it first).
     void add_before(int property, const std::string& content) {
