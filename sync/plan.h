@@ -17,7 +17,9 @@
 // the cards that were read and said either: most cards of a folder are never read.
 struct CardReading {
     std::string uid;
-    std::string problem;  // Czech
+    std::string problem;        // Czech
+    bool not_a_person = false;  // a group of contacts or a mailing list: the book takes no
+                                // entry of it, and it is no card left unsettled
 };
 
 // A card file of the folder, and what was learnt of it when it had to be read.

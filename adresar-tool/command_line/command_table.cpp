@@ -123,7 +123,8 @@ constexpr Choices import_formats = bind::choices<InputFormat>(import_format_list
 
 constexpr OptionSpec import_options[] = {
     {"format", "FORMÁT", "{} (jinak podle souboru)", to<&ImportRequest::format>, &import_formats},
-    {"charset", "NÁZEV", "Znaková sada CSV, abooku a muttu (jinak zjištěna)",
+    {"charset", "NÁZEV",
+     "Znaková sada CSV, 8bitového textu vCard 2.1, abooku a muttu (jinak zjištěna)",
      to<&ImportRequest::charset>},
     dry_run<ImportRequest>,
 };

@@ -92,6 +92,16 @@ int run_add_email(const AddEmailRequest& request) {
     }
     Misfits misfits;
     const polozka pol = record_of(contact_of_sender(sender), misfits);
+    if (left_out(misfits, field::email)) {
+        // The first 30 characters of an address are another address: a text refused, as add
+        // refuses one, and nothing is written.
+        for (const std::string& line :
+             refusal_lines(refusals_of_text(field::email, sender.address))) {
+            tell(line);
+        }
+        tell("zkrácená nebo pozměněná adresa by byla chybná; nic nebylo přidáno");
+        return exit_failure;
+    }
     const std::vector<std::string> warnings = misfit_lines(misfits);
     const std::string what = described(contact_of(pol));
     const std::string_view address = stored_text(pol, field::email);

@@ -90,7 +90,8 @@ class Entries {
 
 struct Input {
     Entries entries;
-    long empty = 0;  // cards, rows and records that held nothing the book keeps
+    long empty = 0;   // cards, rows and records that held nothing the book keeps
+    long groups = 0;  // groups of contacts and mailing lists, which are no entries
 };
 
 constexpr std::size_t piece_size = 1 << 16;
@@ -124,6 +125,14 @@ bool read_pieces(std::string_view first, std::FILE* stream, const std::string& s
 // label() makes, which is made only then.
 template <typename Label>
 void take(Input& in, const Contact& c, Label label, Misfits& misfits) {
+    if (has_misfit(misfits, Misfit::Kind::group)) {
+        const std::string where = label();
+        for (const std::string& line : misfit_lines(misfits)) {
+            warn(where + ": " + line);
+        }
+        ++in.groups;
+        return;
+    }
     const bool nothing =
         std::all_of(c.text.begin(), c.text.end(), [](const std::string& t) { return t.empty(); });
     if (nothing) {
@@ -163,11 +172,29 @@ bool feed_stream(Reader& reader, std::string_view first, std::FILE* stream,
     return true;
 }
 
-bool read_vcards(std::string_view first, std::FILE* stream, const std::string& file, Input& in) {
+// That a text that is no UTF-8 and names no character set was read as windows-1250: said once a
+// file, for CSV and vCard alike.
+void tell_guessed(const std::string& file) {
+    const Misfit guessed{Misfit::Kind::guessed_charset, "", "windows-1250"};
+    warn(file + ": " + misfit_lines({guessed}).front() + " (jinou znakovou sadu určí --charset)");
+}
+
+bool read_vcards(const ImportRequest& request, std::string_view first, std::FILE* stream,
+                 const std::string& file, Input& in) {
+    bool guessed = false;
     VcardReader reader(
         [&](VcardCard& card) {
             Misfits misfits;
-            const Contact c = contact_of_card(card, platform::system_charsets(), misfits);
+            const Contact c = contact_of_card(card, platform::system_charsets(), misfits, nullptr,
+                                              request.charset);
+            const auto guess = std::remove_if(misfits.begin(), misfits.end(), [](const Misfit& m) {
+                return m.kind == Misfit::Kind::guessed_charset;
+            });
+            if (guess != misfits.end() && !guessed) {
+                guessed = true;
+                tell_guessed(file);
+            }
+            misfits.erase(guess, misfits.end());
             take(
                 in, c, [&] { return card_label(file, card.line, c); }, misfits);
             return true;
@@ -176,22 +203,24 @@ bool read_vcards(std::string_view first, std::FILE* stream, const std::string& f
     return feed_stream(reader, first, stream, file);
 }
 
-bool is_utf16(const CharsetChoice& choice) {
-    return choice.charset == Charset::utf16le || choice.charset == Charset::utf16be;
+// UTF-16 or UTF-32, whose text holds zero bytes.
+bool is_wide(const CharsetChoice& choice) {
+    return choice.charset == Charset::utf16le || choice.charset == Charset::utf16be ||
+           choice.charset == Charset::utf32le || choice.charset == Charset::utf32be;
 }
 
 // The whole of a file's bytes, first and then the rest, into text; false when it cannot be
-// read (told). A zero byte stops the reading unless the text is UTF-16: it is binary data,
-// which the reader refuses at that place, and a sparse file of gigabytes is not read whole.
+// read (told). A zero byte stops the reading unless the text is UTF-16 or UTF-32: it is binary
+// data, which the reader refuses at that place, and a sparse file of gigabytes is not read whole.
 bool read_whole(std::string_view first, std::FILE* stream, const std::string& shown_name,
-                std::string& text, bool utf16) {
+                std::string& text, bool wide) {
     text.assign(first);
-    if (!utf16 && text.find('\0') != std::string::npos) {
+    if (!wide && text.find('\0') != std::string::npos) {
         return true;
     }
     return read_pieces({}, stream, shown_name, [&](std::string_view piece) {
         text.append(piece);
-        return utf16 || piece.find('\0') == std::string_view::npos;
+        return wide || piece.find('\0') == std::string_view::npos;
     });
 }
 
@@ -233,7 +262,7 @@ bool read_text(const ImportRequest& request, std::string_view first, std::FILE* 
                const std::string& file, std::string& text) {
     const bool asked = !request.charset.empty();
     if (!read_whole(first, stream, file, text,
-                    asked && is_utf16(choose_charset(first, request.charset)))) {
+                    asked && is_wide(choose_charset(first, request.charset)))) {
         return false;
     }
     CharsetChoice choice;
@@ -248,13 +277,12 @@ bool read_text(const ImportRequest& request, std::string_view first, std::FILE* 
 bool read_csv(const ImportRequest& request, std::string_view first, std::FILE* stream,
               const std::string& file, Input& in) {
     std::string text;
-    if (!read_whole(first, stream, file, text, is_utf16(choose_charset(first, request.charset)))) {
+    if (!read_whole(first, stream, file, text, is_wide(choose_charset(first, request.charset)))) {
         return false;
     }
     const CharsetChoice choice = choose_charset(text, request.charset);
     if (choice.guessed) {
-        warn(file +
-             ": text není UTF-8, čten jako windows-1250 (jinou znakovou sadu určí --charset)");
+        tell_guessed(file);
     }
     if (!text_as_utf8(text, choice, file)) {
         return false;
@@ -434,10 +462,9 @@ const char* format_name(InputFormat format) {
 // this says what the file is. A CSV header may start with the word alias: no alias file for it.
 const char* other_format(InputFormat format, std::string_view start) {
     const CharsetChoice charset = choose_charset(start, "");
-    if (is_utf16(charset)) {
-        return nullptr;
-    }
-    const std::string_view text = start.substr(charset.bom);
+    const std::string decoded = is_wide(charset) ? to_utf8(start, charset) : std::string();
+    const std::string_view text =
+        is_wide(charset) ? std::string_view(decoded) : start.substr(charset.bom);
     InputFormat seen = format_shown(text);
     if (seen == InputFormat::detect && known_csv_header(text)) {
         seen = InputFormat::csv;
@@ -471,11 +498,23 @@ InputFormat format_of(const ImportRequest& request, const std::string& path,
     if (ends_with(".ldif") || ends_with(".ldi")) {
         return InputFormat::ldif;
     }
+    // UTF-16 and UTF-32 are spreadsheets' CSV and the cards of Apple's Address Book: told by
+    // their start, as UTF-8.
     const CharsetChoice charset = choose_charset(start, "");
-    if (is_utf16(charset)) {
-        return InputFormat::csv;  // of the formats, only spreadsheets write UTF-16
+    std::string decoded;
+    if (is_wide(charset)) {
+        decoded = to_utf8(start, charset);
     }
-    const std::string_view text = start.substr(charset.bom);
+    std::string_view text =
+        is_wide(charset) ? std::string_view(decoded) : start.substr(charset.bom);
+    if (is_wide(charset)) {
+        std::size_t at = 0;
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\r' || text[at] == '\n')) {
+            ++at;
+        }
+        return lower_ascii(text.substr(at, 11)) == "begin:vcard" ? InputFormat::vcard
+                                                                 : InputFormat::csv;
+    }
     if (const InputFormat by_start = format_shown(text); by_start != InputFormat::detect) {
         return by_start;
     }
@@ -496,8 +535,14 @@ bool read_stream(const ImportRequest& request, std::FILE* stream, const std::str
     }
     const std::string_view first(start, got);
     const InputFormat format = format_of(request, path, first);
-    if (!request.charset.empty() && (format == InputFormat::vcard || format == InputFormat::ldif)) {
-        warn(shown_name + ": --charset se nepoužije, vCard a LDIF určují znakovou sadu samy");
+    if (!request.charset.empty() && format == InputFormat::ldif) {
+        warn(shown_name + ": --charset se nepoužije, LDIF je vždy v UTF-8");
+    }
+    std::string unused;
+    if (!request.charset.empty() && format == InputFormat::vcard &&
+        !platform::decode_charset(request.charset, "", unused)) {
+        tell(shown_name + ": neznámá znaková sada " + platform::argument_utf8(request.charset));
+        return false;
     }
     // A file of another format: one line that says what it is (mutt's: once no line is an
     // alias, read_mutt).
@@ -515,7 +560,7 @@ bool read_stream(const ImportRequest& request, std::FILE* stream, const std::str
         case InputFormat::mutt:
             return read_mutt(request, first, stream, shown_name, in);
         default:
-            return read_vcards(first, stream, shown_name, in);
+            return read_vcards(request, first, stream, shown_name, in);
     }
 }
 
@@ -611,7 +656,7 @@ bool room_for(std::int32_t records, long adding) {
     return true;
 }
 
-void report(bool dry_run, long added, long skipped, long empty) {
+void report(bool dry_run, long added, long skipped, long empty, long groups) {
     std::string text = dry_run
                            ? "Zkouška nanečisto, nic nezměněno: " + counts::would_be_added(added)
                            : "Importováno: " + counts::entries(added);
@@ -620,6 +665,9 @@ void report(bool dry_run, long added, long skipped, long empty) {
     }
     if (empty > 0) {
         text += "; " + counts::empty_records(empty);
+    }
+    if (groups > 0) {
+        text += "; " + counts::groups_skipped(groups);
     }
     say(text + "\n");
 }
@@ -662,8 +710,8 @@ int run_import(const ImportRequest& request) {
             return exit_failure;
         }
         if (request.dry_run || adding == 0) {
-            report(request.dry_run, adding, static_cast<long>(in.entries.size()) - adding,
-                   in.empty);
+            report(request.dry_run, adding, static_cast<long>(in.entries.size()) - adding, in.empty,
+                   in.groups);
             return finish_output() ? exit_ok : exit_failure;
         }
         for (std::size_t i = 0; i < in.entries.size(); ++i) {
@@ -703,6 +751,6 @@ int run_import(const ImportRequest& request) {
         return exit_failure;
     }
     report(false, nothing_new ? 0 : adding,
-           static_cast<long>(in.entries.size()) - (nothing_new ? 0 : adding), in.empty);
+           static_cast<long>(in.entries.size()) - (nothing_new ? 0 : adding), in.empty, in.groups);
     return finish_output() ? exit_ok : exit_failure;
 }

@@ -94,10 +94,19 @@ int run_find(const FindRequest& request) {
 
 int run_mutt_query(const FindRequest& request) {
     // The first line is a message for the mail program's status line; the lines after it are
-    // address, name and other, separated by tabs. Entries without an e-mail are no answer.
-    long found = 0;
+    // address, name and other, separated by tabs. Entries without an e-mail are no answer, and
+    // neither is an e-mail that fills its field to the last character: it may be the start of a
+    // longer address, as a book written before the tool stored addresses whole or not at all
+    // holds them, and a mail sent to it would go astray.
+    std::vector<std::string> answers;
+    long maybe_cut = 0;
     const bool read = for_each_match(request.words, [&](std::int32_t, const polozka& pol) {
-        if (stored_text(pol, field::email).empty()) {
+        const std::size_t length = stored_text(pol, field::email).size();
+        if (length == 0) {
+            return;
+        }
+        if (length >= field_room(field::email)) {
+            ++maybe_cut;
             return;
         }
         const Contact c = contact_of(pol);
@@ -105,16 +114,22 @@ int run_mutt_query(const FindRequest& request) {
         if (!c.text[field::mobil].empty()) {
             other += (other.empty() ? "" : ", ") + c.text[field::mobil];
         }
-        say(found == 0 ? "Nalezeno v adresáři:\n" : "");
-        say(shown(c.text[field::email]) + "\t" + shown(full_name(c)) + "\t" + shown(other) + "\n");
-        ++found;
+        answers.push_back(shown(c.text[field::email]) + "\t" + shown(full_name(c)) + "\t" +
+                          shown(other) + "\n");
     });
     if (!read) {
         finish_output();
         return exit_failure;
     }
-    if (found == 0) {
-        say("V adresáři nic nenalezeno\n");
+    const long found = static_cast<long>(answers.size());
+    const std::string left_out =
+        maybe_cut == 0 ? ""
+                       : " (vynecháno e-mailů, které vyplňují celé pole a mohou být zkrácené: " +
+                             std::to_string(maybe_cut) + ")";
+    say(found == 0 ? "V adresáři nic nenalezeno" + left_out + "\n"
+                   : "Nalezeno v adresáři" + left_out + ":\n");
+    for (const std::string& answer : answers) {
+        say(answer);
     }
     if (!finish_output()) {
         return exit_failure;

@@ -30,6 +30,11 @@ bool apply_plan(const PlanInput& in, LearntCards& learnt, platform::FolderWriter
     }
     for (const int card : in.plan.unreadable) {
         const auto c = static_cast<std::size_t>(card);
+        if (in.cards[c].reading && in.cards[c].reading->not_a_person) {
+            report.notes.warn("karta " + std::string(in.cards.file(c)) + ": " +
+                              std::string(in.cards[c].problem()));
+            continue;
+        }
         report.notes.tell("karta " + std::string(in.cards.file(c)) + " nejde přečíst (" +
                           std::string(in.cards[c].problem()) + "), vynechána");
         ++report.tally.unsettled;
@@ -67,9 +72,16 @@ void Steps::report_conflict(const PlannedPair& p) {
     std::string text = "konflikt: " + entry_label(p.entry) + " a karta " + card_file(p) +
                        " se od minulé synchronizace změnily obě, nezměněno nic:";
     for (std::size_t i = 0; i < field_count; ++i) {
-        if (book.text[i] != folder.text[i]) {
+        // An address the book cannot store whole is the card's all the same.
+        std::string in_folder = folder.text[i];
+        for (const Misfit& m : card->misfits) {
+            if (m.kind == Misfit::Kind::not_stored && m.field == field_names[i]) {
+                in_folder = m.text;
+            }
+        }
+        if (book.text[i] != in_folder) {
             text += "\n  " + std::string(fields[i].label) + " adresář „" + shown(book.text[i]) +
-                    "“, složka „" + shown(folder.text[i]) + "“";
+                    "“, složka „" + shown(in_folder) + "“";
         }
     }
     report_.notes.tell(text + "\n  (rozhodne sync --prefer book, nebo --prefer folder)");

@@ -1,6 +1,7 @@
 // A pair's step in the book: what its entry becomes.
 #include "adresar-tool/sync/steps.h"
 #include "adresar-tool/text/misfits.h"
+#include "base/cp852.h"
 #include "formats/entry/contact.h"
 
 bool Steps::book_step(int i, const PlannedPair& p) {
@@ -20,7 +21,9 @@ bool Steps::book_step(int i, const PlannedPair& p) {
     return true;
 }
 
-// The entry takes the card's texts, in its slot or as a new entry.
+// The entry takes the card's texts, in its slot or as a new entry. What the book cannot keep of
+// them is told whenever it takes them: a card changed on the phone may bring a text too long.
+// An e-mail or URL the book cannot store whole is none: the entry keeps its own.
 bool Steps::take_card(int i, const PlannedPair& p) {
     std::string why;
     const LearntCard* card = learnt_.learnt(card_file(p), why);
@@ -28,12 +31,14 @@ bool Steps::take_card(int i, const PlannedPair& p) {
         report_.notes.tell("karta " + card_file(p) + ": " + why);
         return false;
     }
-    if (p.first) {
-        tell_losses(p);
-    }
-    changes_.texts_after[i] = text_hash(card->record);
+    tell_losses(p);
+    polozka record = card->record;
     if (p.book == BookAction::take_card) {
-        changes_.book.replaced.emplace_back(p.entry, card->record);
+        keep_whole_addresses(card_file(p), card->misfits, in_.entries.at(p.entry), record);
+    }
+    changes_.texts_after[i] = text_hash(record);
+    if (p.book == BookAction::take_card) {
+        changes_.book.replaced.emplace_back(p.entry, record);
         would("adresář: " + entry_label(p.entry) + " vezme texty karty " + card_file(p) + " (" +
               card->described + ")");
         ++report_.tally.changed;
@@ -51,7 +56,21 @@ bool Steps::take_card(int i, const PlannedPair& p) {
     return true;
 }
 
-// What the book has no field for: told once a card, when it is first paired.
+void Steps::keep_whole_addresses(const std::string& file, const Misfits& misfits,
+                                 const polozka& entry, polozka& record) {
+    for (const std::size_t f : {field::email, field::url}) {
+        if (!left_out(misfits, f) || stored_text(entry, f).empty()) {
+            continue;
+        }
+        const std::string kept(stored_text(entry, f));
+        store_text(record, f, cp852_to_utf8(kept));
+        report_.notes.warn("karta " + file + ": položka ponechává dosavadní " +
+                           std::string(field_label(f)) + ": " + shown(cp852_to_utf8(kept)));
+    }
+}
+
+// What the book has no field for: told when a card is first paired, and whenever the book takes
+// its texts.
 void Steps::tell_losses(const PlannedPair& p) {
     std::string why;
     const LearntCard* card = learnt_.learnt(card_file(p), why);

@@ -38,8 +38,17 @@ bool Steps::merge_card(int i, const PlannedPair& p) {
         report_.notes.tell("karta " + card_file(p) + ": " + why);
         return false;
     }
-    const std::string bytes =
-        merged_card(card->card, contact_of(in_.entries.at(p.entry)), platform::system_charsets());
+    const Contact entry = contact_of(in_.entries.at(p.entry));
+    for (const std::size_t f : {field::email, field::url}) {
+        if (left_out(card->card.misfits, f) && !entry.text[f].empty()) {
+            report_.notes.warn("karta " + card_file(p) + ": " + std::string(field_label(f)) +
+                               " karty adresář celý a beze změny neuloží, a tak na kartě "
+                               "zůstává; " +
+                               std::string(field_label(f)) + " položky „" + shown(entry.text[f]) +
+                               "“ se na kartu nezapíše");
+        }
+    }
+    const std::string bytes = merged_card(card->card, entry, platform::system_charsets());
     if (bytes == card->bytes) {
         ++report_.tally.same;
         return true;  // nothing the book keeps differs: the file stays as it is

@@ -2,6 +2,7 @@
 
 #include "adresar-tool/entry/entry_view.h"
 #include "adresar-tool/sync/folder_cards.h"
+#include "adresar-tool/text/misfits.h"
 #include "base/hash.h"
 
 namespace {
@@ -25,11 +26,17 @@ void LearntCards::load(FolderCard& card, std::string_view file) {
     std::string problem;
     card.readable = read_folder_card(folder_, file, whole->bytes, whole->card, problem);
     card.content = bytes_hash(whole->bytes);
+    // A group of contacts gives no entry: it is left alone, and told.
+    const bool group = card.readable && has_misfit(whole->card.misfits, Misfit::Kind::group);
+    if (group) {
+        card.readable = false;
+        problem = misfit_lines(whole->card.misfits).front();
+    }
     if (card.readable) {
         card.mapped = text_hash(whole->card.record);
     }
     if (!problem.empty() || !whole->card.uid.empty()) {
-        card.reading = std::make_unique<CardReading>(CardReading{whole->card.uid, problem});
+        card.reading = std::make_unique<CardReading>(CardReading{whole->card.uid, problem, group});
     }
     if (!card.readable) {
         return;

@@ -22,6 +22,9 @@ class Steps {
   private:
     bool book_step(int i, const PlannedPair& p);
     bool take_card(int i, const PlannedPair& p);
+    // The entry's e-mail and URL kept in record where the card's are too long for the book.
+    void keep_whole_addresses(const std::string& file, const Misfits& misfits, const polozka& entry,
+                              polozka& record);
     bool folder_step(int i, const PlannedPair& p);
     bool merge_card(int i, const PlannedPair& p);
     bool write_card(int i, const PlannedPair& p);

@@ -89,6 +89,11 @@ std::string skipped(long n) {
     return counted(n, "přeskočena", "přeskočeny", "přeskočeno");
 }
 
+std::string groups_skipped(long n) {
+    return counted(n, "skupina kontaktů přeskočena", "skupiny kontaktů přeskočeny",
+                   "skupin kontaktů přeskočeno");
+}
+
 std::string unchanged(long n) {
     return counted(n, "beze změny", "beze změny", "beze změny");
 }

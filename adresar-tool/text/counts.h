@@ -37,6 +37,7 @@ std::string changed(long n);
 std::string deleted(long n);
 std::string removed(long n);
 std::string skipped(long n);
+std::string groups_skipped(long n);  // "1 skupina kontaktů přeskočena"
 std::string unchanged(long n);
 
 }  // namespace counts

@@ -56,6 +56,25 @@ std::string what_became(const Misfit& m) {
     }
 }
 
+// Why an address (an e-mail, a URL) was not stored: too long, or with characters the field
+// would change.
+std::string why_not_stored(const Misfit& m) {
+    char converted[256];
+    Cp852Loss loss;
+    const std::size_t room = room_of(m.field);
+    const std::size_t length = utf8_to_cp852(m.text, converted, room, loss);
+    if (length > room) {
+        return "má " + std::to_string(length) + " znaků, pole pojme nejvýš " +
+               std::to_string(room) + ", a zkrácená adresa by byla chybná";
+    }
+    if (!loss.missing.empty()) {
+        return "obsahuje znaky, které kódová stránka 852 nemá (" + shown(loss.missing) +
+               "), a pozměněná adresa by byla chybná";
+    }
+    return "obsahuje řídicí znaky nebo bajty, které nejsou UTF-8, a pozměněná adresa by byla "
+           "chybná";
+}
+
 // The line of a misfit that stands alone.
 std::string line_of(const Misfit& m, std::string_view format = {}) {
     const std::string text = shown(m.text);
@@ -77,6 +96,17 @@ std::string line_of(const Misfit& m, std::string_view format = {}) {
             return "fax vynechán (adresář nemá pole pro fax): " + text;
         case Kind::pager:
             return "pager vynechán (adresář nemá pole pro pager): " + text;
+        case Kind::other_number:
+            return "číslo druhu " + shown(m.field) +
+                   " vynecháno (adresář pro ně nemá pole): " + text;
+        case Kind::guessed_charset:
+            return "text není UTF-8, čten jako " + text;
+        case Kind::group:
+            return (text.empty() ? "" : "„" + text + "“: ") +
+                   "skupina kontaktů nebo seznam adres (" + shown(m.field) +
+                   "), ne osoba, přeskočeno";
+        case Kind::not_stored:
+            return label_of(m.field) + ": adresa „" + text + "“ vynechána: " + why_not_stored(m);
         case Kind::another_address:
             return "další adresa vynechána" + (text.empty() ? "" : ": " + text);
         case Kind::by_reference:

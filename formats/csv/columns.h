@@ -1,8 +1,15 @@
 // CSV files of address books as contacts: the header's columns placed in the book's fields, by
 // their names, whichever program wrote them. Known are the book's own columns (titul, jmeno,
-// prijmeni, ..., as export writes them, with or without diacritics) and those Google Contacts
-// ("Google CSV"), Outlook and Thunderbird write in English. What a row holds that the book has
-// no field for is told by the column's name, as the card mapping tells it.
+// prijmeni, ..., as export writes them, with or without diacritics), those Google Contacts
+// ("Google CSV"), Outlook and Thunderbird write in English, and Outlook's in Czech, German,
+// Spanish, French, Polish and Slovak (outlook_columns.h). What a row holds that the book has no
+// field for is told by the column's name, as the card mapping tells it.
+//
+// A row is a group of contacts or a mailing list, and gives no entry, where a column that names
+// what each row is ("Type", "Kind", "Contact Type"; "Typ", "Druh") says so ("group", "list",
+// "distribution list", "contact group"; "skupina", "seznam"), as some address books' exports
+// write it. Nothing else is taken for a list: a list that looks like a person is a person, whom
+// nothing of is lost. (Thunderbird, Outlook and Google do not write their lists into CSV.)
 #pragma once
 
 #include <cstddef>
@@ -14,6 +21,10 @@
 #include "formats/csv/csv.h"
 #include "formats/entry/contact.h"
 #include "formats/entry/contact_builder.h"
+
+// A column's name as it is looked up: lower case, the Czech letters without their diacritics,
+// white space runs as one space, none at the ends.
+std::string csv_column_key(std::string_view name);
 
 class CsvColumns {
   public:
@@ -50,7 +61,8 @@ class CsvColumns {
         postcode,
         country,
         po_box,
-        formatted,  // a whole address in one column: the street where the street is empty
+        formatted,    // a whole address in one column: the street where the street is empty
+        record_kind,  // what a row is: a person, or a group or a list (see list_mark)
     };
     struct Column {
         Role role = Role::none;
@@ -58,10 +70,16 @@ class CsvColumns {
         int rank = 0;           // emails, telephones, web pages: the order of preference
         int group = 0;          // an address's parts: which address
         int label = -1;         // a telephone: the column of its label, or -1 for its own name
-        std::string name;       // as written
-        std::string key;        // as looked up
+        PhoneKind kind = PhoneKind::unknown;  // a telephone's kind, where the column says it
+        std::string name;                     // as written
+        std::string key;                      // as looked up
     };
     static Column column_of(const std::string& name);
+    // The column of Outlook's in another language than English (outlook_columns.h); false for
+    // none.
+    static bool outlook_column(Column& col);
+    // What says that a row is a group or a mailing list rather than a person, or empty.
+    std::string list_mark(const std::vector<std::string>& row) const;
     // A column's text into the builder, as the column's role says.
     void take(ContactBuilder& b, const Column& col, const std::string& text,
               const std::vector<std::string>& row) const;
@@ -72,8 +90,9 @@ class CsvColumns {
 };
 
 // The contacts of a CSV text in UTF-8, fed a piece at a time: the first row is the header, each
-// further row a contact (an empty line is skipped). Errors, with their lines: a header it cannot
-// place, a row whose number of fields is not the header's, broken CSV, an empty text.
+// further row a contact (an empty line is skipped). A row shorter than the header has its
+// trailing fields empty, as Outlook leaves empty fields off the end. Errors, with their lines: a
+// header it cannot place, a row longer than the header, broken CSV, an empty text.
 class CsvContactReader {
   public:
     // header(unknown) receives the header's unknown columns once it is placed; row() each

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/cp852.h"
+#include "formats/entry/unicode_units.h"
 
 namespace {
 
@@ -44,33 +45,12 @@ std::size_t bom_of(Charset charset, std::string_view text) {
             return text.substr(0, 2) == "\xFF\xFE" ? 2 : 0;
         case Charset::utf16be:
             return text.substr(0, 2) == "\xFE\xFF" ? 2 : 0;
+        case Charset::utf32le:
+            return text.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4) ? 4 : 0;
+        case Charset::utf32be:
+            return text.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4) ? 4 : 0;
         default:
             return 0;
-    }
-}
-
-void append_utf16(std::string& out, std::string_view text, bool little_endian) {
-    out.reserve(out.size() + text.size());
-    const auto unit = [&](std::size_t at) {
-        const auto a = static_cast<unsigned char>(text[at]);
-        const auto b = static_cast<unsigned char>(text[at + 1]);
-        return static_cast<char32_t>(little_endian ? a | (b << 8) : (a << 8) | b);
-    };
-    std::size_t at = 0;
-    for (; at + 2 <= text.size(); at += 2) {
-        const char32_t u = unit(at);
-        if (u >= 0xD800 && u <= 0xDBFF && at + 4 <= text.size()) {
-            const char32_t low = unit(at + 2);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                at += 2;
-                continue;
-            }
-        }
-        append_utf8(out, (u >= 0xD800 && u <= 0xDFFF) ? replacement : u);
-    }
-    if (at < text.size()) {
-        append_utf8(out, replacement);  // an odd byte at the end
     }
 }
 
@@ -107,6 +87,12 @@ Charset charset_of_name(std::string_view name) {
     if (n == "UTF16BE" || n == "UTF16") {
         return Charset::utf16be;  // UTF-16 without a byte order mark is big-endian
     }
+    if (n == "UTF32LE") {
+        return Charset::utf32le;
+    }
+    if (n == "UTF32BE" || n == "UTF32") {
+        return Charset::utf32be;
+    }
     if (n == "WINDOWS1250" || n == "CP1250" || n == "1250" || n == "MSEE") {
         return Charset::windows1250;
     }
@@ -117,11 +103,14 @@ CharsetChoice choose_charset(std::string_view text, std::string_view asked) {
     CharsetChoice choice;
     if (!asked.empty()) {
         choice.charset = charset_of_name(asked);
-        if (choice.charset == Charset::utf16be && normalized(asked) == "UTF16") {
-            // Plain UTF-16 takes the byte order its mark says.
-            if (bom_of(Charset::utf16le, text) != 0) {
-                choice.charset = Charset::utf16le;
-            }
+        // Plain UTF-16 and UTF-32 take the byte order their mark says.
+        if (choice.charset == Charset::utf16be && normalized(asked) == "UTF16" &&
+            bom_of(Charset::utf16le, text) != 0) {
+            choice.charset = Charset::utf16le;
+        }
+        if (choice.charset == Charset::utf32be && normalized(asked) == "UTF32" &&
+            bom_of(Charset::utf32le, text) != 0) {
+            choice.charset = Charset::utf32le;
         }
         if (choice.charset == Charset::other) {
             choice.name = std::string(asked);
@@ -129,18 +118,27 @@ CharsetChoice choose_charset(std::string_view text, std::string_view asked) {
         choice.bom = bom_of(choice.charset, text);
         return choice;
     }
-    for (const Charset c : {Charset::utf8, Charset::utf16le, Charset::utf16be}) {
-        if (const std::size_t bom = bom_of(c, text); bom != 0) {
-            choice.charset = c;
-            choice.bom = bom;
-            return choice;
-        }
+    switch (unit_form_of(text)) {
+        case UnitForm::utf16le:
+            choice.charset = Charset::utf16le;
+            break;
+        case UnitForm::utf16be:
+            choice.charset = Charset::utf16be;
+            break;
+        case UnitForm::utf32le:
+            choice.charset = Charset::utf32le;
+            break;
+        case UnitForm::utf32be:
+            choice.charset = Charset::utf32be;
+            break;
+        default:
+            break;
     }
-    if (text.size() >= 2 && text[0] != '\0' && text[1] == '\0') {
-        choice.charset = Charset::utf16le;
-    } else if (text.size() >= 2 && text[0] == '\0' && text[1] != '\0') {
-        choice.charset = Charset::utf16be;
-    } else if (!valid_utf8(text)) {
+    choice.bom = bom_of(choice.charset, text);
+    if (choice.charset != Charset::utf8 || choice.bom != 0) {
+        return choice;
+    }
+    if (!valid_utf8(text)) {
         choice.charset = Charset::windows1250;
         choice.guessed = true;
     }
@@ -153,8 +151,17 @@ std::string to_utf8(std::string_view text, const CharsetChoice& choice) {
     switch (choice.charset) {
         case Charset::utf16le:
         case Charset::utf16be:
-            append_utf16(out, text, choice.charset == Charset::utf16le);
+        case Charset::utf32le:
+        case Charset::utf32be: {
+            const UnitForm form = choice.charset == Charset::utf16le   ? UnitForm::utf16le
+                                  : choice.charset == Charset::utf16be ? UnitForm::utf16be
+                                  : choice.charset == Charset::utf32le ? UnitForm::utf32le
+                                                                       : UnitForm::utf32be;
+            UnitDecoder decoder(form, false);
+            decoder.decode(text, out);
+            decoder.finish(out);
             return out;
+        }
         case Charset::windows1250:
             out.reserve(text.size() + text.size() / 4);
             for (const char ch : text) {
@@ -180,6 +187,10 @@ std::string charset_name(const CharsetChoice& choice) {
             return "UTF-16LE";
         case Charset::utf16be:
             return "UTF-16BE";
+        case Charset::utf32le:
+            return "UTF-32LE";
+        case Charset::utf32be:
+            return "UTF-32BE";
         case Charset::windows1250:
             return "windows-1250";
         default:

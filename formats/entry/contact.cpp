@@ -162,6 +162,14 @@ std::string shown(std::string_view utf8) {
     return out;
 }
 
+namespace {
+
+bool is_address(std::size_t i) {
+    return i == field::email || i == field::url;
+}
+
+}  // namespace
+
 polozka record_of(const Contact& c, Misfits& misfits) {
     polozka pol{};
     for (std::size_t i = 0; i < field_count; ++i) {
@@ -173,12 +181,22 @@ polozka record_of(const Contact& c, Misfits& misfits) {
         if (has_control(text)) {
             clean = shown(text);
             text = clean;
-            tell(Misfit::Kind::control_characters, "");
+            if (!is_address(i)) {
+                tell(Misfit::Kind::control_characters, "");
+            }
         }
         // Converted straight into the field, cut to its room; its terminator is the zero after.
         char* into = field_text(pol, fields[i]);
         Cp852Loss loss;
         const std::size_t length = utf8_to_cp852(text, into, field_room(i), loss);
+        const bool changed =
+            !clean.empty() || !loss.missing.empty() || loss.invalid > 0 || length > field_room(i);
+        if (changed && is_address(i)) {
+            // An address cut or with a character replaced is another address: none is kept.
+            std::memset(into, 0, fields[i].size);
+            misfits.push_back({Misfit::Kind::not_stored, std::string(field_names[i]), c.text[i]});
+            continue;
+        }
         if (!loss.missing.empty()) {
             tell(Misfit::Kind::missing_characters, loss.missing);
         }
@@ -196,6 +214,12 @@ polozka record_of(const Contact& c, Misfits& misfits) {
         }
     }
     return pol;
+}
+
+bool left_out(const Misfits& misfits, std::size_t i) {
+    return std::any_of(misfits.begin(), misfits.end(), [&](const Misfit& m) {
+        return m.kind == Misfit::Kind::not_stored && m.field == field_names[i];
+    });
 }
 
 Misfits refusals_of_text(std::size_t i, std::string_view utf8) {

@@ -74,8 +74,14 @@ std::string shown(std::string_view utf8);
 
 // A record made from a contact, its fields cut to their room and converted to code page 852.
 // Whatever cannot be kept as it is (a control character, a character code page 852 lacks, bytes
-// that are no UTF-8, a text cut) is told in misfits, field by field in that order.
+// that are no UTF-8, a text cut) is told in misfits, field by field in that order. An e-mail or
+// URL is stored whole or not at all: one that would be cut or changed leaves its field empty and
+// is told as not stored, with its text.
 polozka record_of(const Contact& c, Misfits& misfits);
+
+// True when misfits tell that field i's text was not stored (an e-mail or URL record_of left
+// out).
+bool left_out(const Misfits& misfits, std::size_t i);
 
 // Why a UTF-8 text cannot go into field i as it stands: a control character, bytes that are no
 // UTF-8, a character code page 852 lacks, longer than the field holds. Empty when it can: nothing

@@ -63,8 +63,9 @@ void ContactBuilder::url(std::string text, int rank, int source) {
     urls_.push_back({rank, source, std::move(text)});
 }
 
-void ContactBuilder::telephone(std::string number, PhoneKind kind, int rank, int source) {
-    phones_.push_back({rank, source, std::move(number), kind});
+void ContactBuilder::telephone(std::string number, PhoneKind kind, int rank, int source,
+                               std::string_view label) {
+    phones_.push_back({rank, source, std::move(number), kind, std::string(label)});
 }
 
 PostalAddress& ContactBuilder::address(int group, int source) {
@@ -125,7 +126,7 @@ Contact ContactBuilder::build(Misfits& misfits, Placed* placed) {
     telephones_.clear();
     added_.clear();
     for (Phone& phone : phones_) {
-        if (telephones_.add(std::move(phone.number), phone.kind)) {
+        if (telephones_.add(std::move(phone.number), phone.kind, phone.label)) {
             added_.push_back(phone.source);
         }
     }

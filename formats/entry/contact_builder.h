@@ -49,10 +49,12 @@ class ContactBuilder {
     // E-mails, web pages and telephones, by rank (the lowest first; those of one rank in the
     // order given). The first e-mail and web page that is not empty is kept; the telephones go
     // to Telefon and Mobil as Telephones places them. source: what the format knows the value
-    // by (a vCard's property), given back for the values placed.
+    // by (a vCard's property), given back for the values placed. A number of a kind the book
+    // has no field for (PhoneKind::other) is told by its label.
     void email(std::string text, int rank = 0, int source = -1);
     void url(std::string text, int rank = 0, int source = -1);
-    void telephone(std::string number, PhoneKind kind, int rank = 0, int source = -1);
+    void telephone(std::string number, PhoneKind kind, int rank = 0, int source = -1,
+                   std::string_view label = {});
     // The address of a group, by the group's rank: the first with anything in it is kept. The
     // address stays where it is until an address of another group is asked for.
     PostalAddress& address(int group = 0, int source = -1);
@@ -89,6 +91,7 @@ class ContactBuilder {
         int source;
         std::string number;
         PhoneKind kind;
+        std::string label;
     };
     static void join(std::string& out, std::string&& text);
     static int place_first(Contact& c, std::size_t i, std::vector<Value>& values,

@@ -3,6 +3,7 @@
 // these terms; the program that called them says it in its own words.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ struct Misfit {
         another_telephone,  // text: a number left out (the book has Telefon and Mobil)
         fax,                // text: a fax number left out
         pager,              // text: a pager's number left out
+        other_number,       // field: the kind the file gives it ("MODEM", "TTY/TDD Phone");
+                            // text: a number of a kind the book has no field for, left out
         address_part,       // field: the part ("po_box", "extended", "city", "region",
                             // "country"); text: what it holds
         another_address,    // text: an address left out, its parts joined by ", "
@@ -23,6 +26,11 @@ struct Misfit {
         unknown_charset,    // field: the property; text: the character set it names, which
                             // is not known (its bytes are read as UTF-8)
         line_breaks,        // line breaks and tabs in the values became spaces
+        guessed_charset,    // field: the property; text: the character set its bytes were
+                            // read in ("windows-1250"), as they are no UTF-8 and name none
+        group,              // field: what says so ("KIND:group"); text: the group's name. The
+                            // record is a group of contacts or a mailing list, not a person:
+                            // it gives no entry
         // A text in a field of the book (field: the field's name, "prijmeni"), as stored or as
         // refused.
         control_characters,  // control characters (stored as "?")
@@ -30,6 +38,8 @@ struct Misfit {
         not_utf8,            // bytes that are no UTF-8 (stored as "?")
         cut,                 // text: what the field keeps of a longer text
         too_long,            // text: a text longer than the field holds
+        not_stored,          // text: an e-mail or URL the field would hold only cut or
+                             // changed: none is stored, for such an address is a wrong one
         // An entry written for another program (an export), read back as the import reads it.
         not_carried,        // field: the book's field; text: what the import gives back for it
         not_read_back,      // the written entry cannot be read again
@@ -44,3 +54,9 @@ struct Misfit {
 };
 
 using Misfits = std::vector<Misfit>;
+
+// True when misfits hold one of that kind (a group's, which gives no entry).
+inline bool has_misfit(const Misfits& misfits, Misfit::Kind kind) {
+    return std::any_of(misfits.begin(), misfits.end(),
+                       [&](const Misfit& m) { return m.kind == kind; });
+}

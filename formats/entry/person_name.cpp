@@ -173,10 +173,37 @@ PersonName split_person_name(std::string_view whole) {
     return name;
 }
 
+namespace {
+
+// The whole name without the titles the parts give, which stand before the rest of it, known as
+// titles or not ("a Novák" beside the title "a").
+std::string_view without_titles(std::string_view whole, const std::string& titles) {
+    const auto blank_ends = [](std::string_view text) {
+        while (!text.empty() && is_space(text.front())) {
+            text.remove_prefix(1);
+        }
+        while (!text.empty() && is_space(text.back())) {
+            text.remove_suffix(1);
+        }
+        return text;
+    };
+    whole = blank_ends(whole);
+    if (titles.empty() || whole.substr(0, titles.size()) != titles) {
+        return whole;
+    }
+    if (whole.size() == titles.size()) {
+        return {};
+    }
+    return is_space(whole[titles.size()]) ? blank_ends(whole.substr(titles.size())) : whole;
+}
+
+}  // namespace
+
 void place_person_name(Contact& c, std::string given, std::string surname, std::string titles,
                        std::string_view whole) {
+    const std::string_view rest = without_titles(whole, titles);
     if (given.empty() && surname.empty()) {
-        PersonName name = split_person_name(whole);
+        PersonName name = split_person_name(rest);
         if (!name.titul.empty()) {
             add_title(titles, name.titul);
         }
@@ -185,10 +212,24 @@ void place_person_name(Contact& c, std::string given, std::string surname, std::
         c.text[field::prijmeni] = std::move(name.prijmeni);
         return;
     }
-    if (titles.empty() && !whole.empty()) {
-        PersonName name = split_person_name(whole);
-        if (name.jmeno == given && name.prijmeni == surname) {
-            titles = std::move(name.titul);
+    if (!rest.empty() && (given.empty() || surname.empty() || titles.empty())) {
+        PersonName name = split_person_name(rest);
+        // A part the format left empty, where the whole name agrees with the parts it gave:
+        // written as "Given Surname" or as "Surname Given".
+        const bool reversed = !name.jmeno.empty() && (given.empty() || name.prijmeni == given) &&
+                              (surname.empty() || name.jmeno == surname) &&
+                              !(name.jmeno == given && name.prijmeni == surname);
+        if (reversed) {
+            std::swap(name.jmeno, name.prijmeni);
+        }
+        const bool agrees =
+            (given.empty() || name.jmeno == given) && (surname.empty() || name.prijmeni == surname);
+        if (agrees) {
+            given = std::move(name.jmeno);
+            surname = std::move(name.prijmeni);
+            if (titles.empty()) {
+                titles = std::move(name.titul);
+            }
         }
     }
     c.text[field::titul] = std::move(titles);

@@ -27,7 +27,8 @@ bool is_title(std::string_view word);
 
 // A contact's name from what a format keeps apart: the given names, the surname and the titles
 // where it has them; where it has neither given names nor a surname, the whole name split. A
-// whole name beside the parts gives its titles when its given names and surname are the parts
-// ("Ing. Jan Novák" beside "Jan" and "Novák").
+// whole name beside the parts gives what they leave empty, where it agrees with those they give,
+// in either order: its titles ("Ing. Jan Novák" beside "Jan" and "Novák"), its given names
+// ("Honza Růžička" or "Růžička Honza" beside the surname "Růžička" alone), its surname.
 void place_person_name(Contact& c, std::string given, std::string surname, std::string titles,
                        std::string_view whole);

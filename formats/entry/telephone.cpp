@@ -72,11 +72,12 @@ PhoneKind phone_kind(std::string_view label, std::string_view number) {
     return czech_mobile_number(number) ? PhoneKind::mobile : PhoneKind::voice;
 }
 
-bool Telephones::add(std::string number, PhoneKind kind) {
+bool Telephones::add(std::string number, PhoneKind kind, std::string_view label) {
     if (number.empty()) {
         return false;
     }
-    numbers_.push_back({std::move(number), kind == PhoneKind::unknown ? PhoneKind::voice : kind});
+    numbers_.push_back({std::move(number), kind == PhoneKind::unknown ? PhoneKind::voice : kind,
+                        kind == PhoneKind::other ? std::string(label) : std::string()});
     return true;
 }
 
@@ -116,6 +117,8 @@ Telephones::Placed Telephones::place(Contact& c, Misfits& misfits) const {
             misfits.push_back({Misfit::Kind::fax, "", n.text});
         } else if (n.kind == PhoneKind::pager) {
             misfits.push_back({Misfit::Kind::pager, "", n.text});
+        } else if (n.kind == PhoneKind::other) {
+            misfits.push_back({Misfit::Kind::other_number, n.label, n.text});
         }
     }
     return placed;

@@ -8,7 +8,8 @@
 
 #include "formats/entry/contact.h"
 
-enum class PhoneKind { voice, mobile, fax, pager, unknown };
+// other: a number of a kind the book has no field for (a modem's, a textphone's, a telex).
+enum class PhoneKind { voice, mobile, fax, pager, other, unknown };
 
 // The kind a label or a column name says ("Mobile", "cell", "Mobilní", "Work Fax", "Pager"; a
 // place, "Home", "Business Phone", is a voice line); unknown when it says none ("Other", "Main",
@@ -27,8 +28,9 @@ PhoneKind phone_kind(std::string_view label, std::string_view number);
 // The numbers of one contact, in the order of preference, and their place.
 class Telephones {
   public:
-    // An empty number is no number: false, and it is not kept.
-    bool add(std::string number, PhoneKind kind);
+    // An empty number is no number: false, and it is not kept. label: what the file calls a
+    // number of another kind (PhoneKind::other), which it is told by.
+    bool add(std::string number, PhoneKind kind, std::string_view label = {});
     // None again, the room kept.
     void clear() { numbers_.clear(); }
     // Which of the numbers added (counted from 0) went into each field; -1 for none.
@@ -36,14 +38,16 @@ class Telephones {
         int telefon = -1;
         int mobil = -1;
     };
-    // The first mobile into Mobil, the first other number into Telefon (a second mobile when
-    // there is no other); every number left over, fax and pager numbers too, is told.
+    // The first mobile into Mobil, the first voice number into Telefon (a second mobile when
+    // there is no other); every number left over, fax, pager and other numbers too, is told.
+    // A fax, a pager or a number of another kind is never a telephone.
     Placed place(Contact& c, Misfits& misfits) const;
 
   private:
     struct Number {
         std::string text;
         PhoneKind kind;
+        std::string label;
     };
     std::vector<Number> numbers_;
 };

@@ -24,6 +24,7 @@ enum class Role : std::uint8_t {
     country,
     po_box,
     postal_address,  // lines joined by "$"
+    object_class,    // what the record is: a person, or a group (see group_class)
 };
 
 struct Attribute {
@@ -37,7 +38,8 @@ struct Attribute {
 constexpr PhoneKind none = PhoneKind::unknown;
 
 // Every attribute the mapping reads, lower case.
-constexpr std::array<Attribute, 46> attributes = {{
+constexpr std::array<Attribute, 47> attributes = {{
+    {"objectclass", Role::object_class, 0, 0, none},
     {"cn", Role::cn, 0, 0, none},
     {"commonname", Role::cn, 0, 0, none},
     {"displayname", Role::display_name, 0, 0, none},
@@ -88,7 +90,7 @@ constexpr std::array<Attribute, 46> attributes = {{
 
 // Attributes that carry no contact data of their own: not worth a warning when dropped.
 bool silent(std::string_view name) {
-    for (const char* s : {"objectclass", "modifytimestamp", "createtimestamp", "mozillausehtmlmail",
+    for (const char* s : {"modifytimestamp", "createtimestamp", "mozillausehtmlmail",
                           "xmozillausehtmlmail", "entryuuid", "uid", "co", "friendlycountryname"}) {
         if (name == s) {
             return true;
@@ -121,11 +123,45 @@ bool wanted_ldif_attribute(std::string_view name) {
 
 namespace {
 
+bool same_letters(std::string_view a, std::string_view b) {
+    const auto lower = [](char ch) { return (ch >= 'A' && ch <= 'Z') ? ch - 'A' + 'a' : ch; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The object class of a group of names, as a directory keeps its groups and Thunderbird its
+// mailing lists (groupOfNames, with a member line for each), or empty for another.
+std::string_view group_class(const LdifRecord& record) {
+    std::string_view group;
+    for (const LdifAttribute& a : record.attributes) {
+        if (a.name != "objectclass") {
+            continue;
+        }
+        bool changed = false;
+        const std::string value = one_line(a.value, changed);
+        // A person's class beside a group's: a person, whom nothing is lost of.
+        for (const char* person :
+             {"person", "organizationalPerson", "inetOrgPerson", "mozillaAbPersonAlpha"}) {
+            if (same_letters(value, person)) {
+                return {};
+            }
+        }
+        for (const char* of_names : {"groupOfNames", "groupOfUniqueNames", "groupOfURLs"}) {
+            if (same_letters(value, of_names)) {
+                group = of_names;
+            }
+        }
+    }
+    return group;
+}
+
 // One attribute's text into the builder, as its role says.
 void take(ContactBuilder& b, const Attribute& known, std::string text, std::string& cn,
           std::string& display) {
     const auto address = [&]() -> PostalAddress& { return b.address(known.group); };
     switch (known.role) {
+        case Role::object_class:
+            break;
         case Role::cn:
             if (cn.empty()) {
                 cn = std::move(text);
@@ -195,12 +231,23 @@ void take(ContactBuilder& b, const Attribute& known, std::string text, std::stri
 }  // namespace
 
 Contact contact_of_ldif(const LdifRecord& record, Misfits& misfits) {
+    if (const std::string_view group = group_class(record); !group.empty()) {
+        std::string name;
+        for (const LdifAttribute& a : record.attributes) {
+            if ((a.name == "cn" || a.name == "commonname") && name.empty()) {
+                bool changed = false;
+                name = one_line(a.value, changed);
+            }
+        }
+        misfits.push_back({Misfit::Kind::group, "objectClass: " + std::string(group), name});
+        return Contact{};
+    }
     ContactBuilder b;
     std::string cn;
     std::string display;
     for (const LdifAttribute& a : record.attributes) {
         const Attribute* known = attribute_of(a.name);
-        if (known == nullptr) {
+        if (known == nullptr || known->role == Role::object_class) {
             continue;
         }
         std::string text = b.line(a.value);

@@ -19,11 +19,13 @@ class DocumentLines : public CardLineReader::Lines {
     bool line(CardLineReader::Line& line) override {
         document_.lines.back().head.assign(line.head);
         begins.push_back(line.begin);
+        ends.push_back(line.end);
         end = line.end;
         return true;
     }
 
     std::vector<std::size_t> begins;  // of each line's bytes
+    std::vector<std::size_t> ends;    // of each line's own physical lines
     std::size_t end = 0;              // of the last line's
 
   private:
@@ -32,17 +34,25 @@ class DocumentLines : public CardLineReader::Lines {
 
 }  // namespace
 
-bool read_card_document(std::string_view bytes, CardDocument& document, std::string& why) {
+bool read_card_document(std::string_view file, CardDocument& document, std::string& why) {
     document = CardDocument{};
-    const std::size_t lf = bytes.find('\n');
-    document.newline =
-        lf != std::string_view::npos && lf > 0 && bytes[lf - 1] == '\r' ? "\r\n" : "\n";
     DocumentLines lines(document);
     CardLineReader reader(lines, CardLineReader::Cards::one, SIZE_MAX);
-    if (!reader.feed(bytes) || !reader.finish()) {
+    if (!reader.feed(file) || !reader.finish()) {
         why = "řádek " + std::to_string(reader.error_line()) + ": " + reader.error();
         return false;
     }
+    // The lines' places are in the text as UTF-8, which a file of another form decodes to (as
+    // it did for the reader: it decodes whole).
+    document.form = reader.form();
+    std::string decoded;
+    if (document.form != UnitForm::utf8) {
+        decode_units(file, document.form, decoded);
+    }
+    const std::string_view bytes = document.form == UnitForm::utf8 ? file : decoded;
+    const std::size_t lf = bytes.find('\n');
+    document.newline =
+        lf != std::string_view::npos && lf > 0 && bytes[lf - 1] == '\r' ? "\r\n" : "\n";
     if (!reader.any_card()) {
         why = "soubor nemá kartu";
         return false;
@@ -54,6 +64,7 @@ bool read_card_document(std::string_view bytes, CardDocument& document, std::str
     for (std::size_t i = 0; i < document.lines.size(); ++i) {
         const std::size_t to = i + 1 < lines.begins.size() ? lines.begins[i + 1] : lines.end;
         document.lines[i].raw = bytes.substr(lines.begins[i], to - lines.begins[i]);
+        document.lines[i].own = lines.ends[i] - lines.begins[i];
     }
     document.after = bytes.substr(lines.end);
     return true;
@@ -99,5 +110,5 @@ std::string write_card_document(const CardDocument& document) {
         out += line.raw;
     }
     out += document.after;
-    return out;
+    return document.form == UnitForm::utf8 ? out : encode_units(out, document.form);
 }

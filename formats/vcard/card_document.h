@@ -10,24 +10,29 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/entry/unicode_units.h"
 #include "formats/vcard/vcard_property.h"
 
 struct CardLine {
     std::string raw;         // the physical lines as they stand, each with its line break
+    std::size_t own = 0;     // of raw, the bytes of the line's own physical lines: the blank
+                             // lines after them, which end the line, are raw's rest
     std::string head;        // the group, name and parameters as written, unfolded
     VcardProperty property;  // name upper-case, parameters unquoted, the value unfolded, whole
 };
 
 struct CardDocument {
-    std::string before;            // what stands before BEGIN:VCARD (blank lines, a BOM)
-    std::vector<CardLine> lines;   // BEGIN:VCARD to END:VCARD, both included
-    std::string after;             // what stands after END:VCARD
-    std::string version;           // as VERSION says, or empty
-    std::string newline = "\r\n";  // the line break the card uses, for lines written anew
+    std::string before;              // what stands before BEGIN:VCARD (blank lines, a BOM)
+    std::vector<CardLine> lines;     // BEGIN:VCARD to END:VCARD, both included
+    std::string after;               // what stands after END:VCARD
+    std::string version;             // as VERSION says, or empty
+    std::string newline = "\r\n";    // the line break the card uses, for lines written anew
+    UnitForm form = UnitForm::utf8;  // the file's form of Unicode: the texts above are UTF-8,
+                                     // and the file is written in its own form again
 };
 
-// Reads a file holding one card. False with why (Czech, with the line) when it is no card,
-// holds more than one, or has no END.
+// Reads a file holding one card, in UTF-8, UTF-16 or UTF-32. False with why (Czech, with the
+// line) when it is no card, holds more than one, or has no END.
 bool read_card_document(std::string_view bytes, CardDocument& document, std::string& why);
 
 // The card as the card mapping reads it, as import's reader gives it: the properties the mapping

@@ -67,6 +67,63 @@ bool CardLineReader::in_base64_21() const {
 }
 
 bool CardLineReader::feed(std::string_view piece) {
+    if (!form_known_) {
+        const std::size_t wanted = unit_form_bytes - start_.size();
+        start_.append(piece.substr(0, wanted));
+        piece.remove_prefix(piece.size() < wanted ? piece.size() : wanted);
+        if (start_.size() < unit_form_bytes) {
+            return !stopped_;
+        }
+        if (!begin_form()) {
+            return false;
+        }
+    }
+    return feed_form(piece);
+}
+
+namespace {
+
+// The form of a card file by its first bytes: a byte order mark's, else that of UTF-16 or UTF-32
+// whose zero bytes stand around the first character of "BEGIN:VCARD" (or the white space before
+// it). Any other start is UTF-8: binary data that starts with a zero byte stays that.
+UnitForm card_form(std::string_view start) {
+    const UnitForm form = unit_form_of(start);
+    if (form == UnitForm::utf8) {
+        return form;
+    }
+    std::string first;
+    UnitDecoder decoder(form, false);
+    decoder.decode(start.substr(0, unit_size(form)), first);
+    const std::string_view known = "Bb \t\r\n\xEF";  // \xEF: U+FEFF, a byte order mark
+    return !first.empty() && known.find(first.front()) != std::string_view::npos ? form
+                                                                                 : UnitForm::utf8;
+}
+
+}  // namespace
+
+bool CardLineReader::begin_form() {
+    form_known_ = true;
+    form_ = card_form(start_);
+    decoder_ = UnitDecoder(form_, true);
+    std::string start;
+    start.swap(start_);
+    return feed_form(start);
+}
+
+bool CardLineReader::feed_form(std::string_view piece) {
+    if (form_ == UnitForm::utf8) {
+        return feed_utf8(piece);
+    }
+    decoded_.clear();
+    const bool whole = decoder_.decode(piece, decoded_);
+    if (!decoded_.empty() && !feed_utf8(decoded_)) {
+        return false;
+    }
+    return whole || fail("bajty, které nejsou znakem " + std::string(unit_form_name(form_)) +
+                         ", nejde o vCard");
+}
+
+bool CardLineReader::feed_utf8(std::string_view piece) {
     std::size_t i = 0;
     // A byte order mark at the very start is no content; the bytes of one only begun are.
     while (first_bytes_ && i < piece.size()) {
@@ -467,8 +524,15 @@ bool CardLineReader::card_structure() {
 }
 
 bool CardLineReader::finish() {
-    if (stopped_) {
+    if (stopped_ || (!form_known_ && !begin_form())) {
         return false;
+    }
+    if (form_ != UnitForm::utf8) {
+        decoded_.clear();
+        if (!decoder_.finish(decoded_)) {
+            return fail("text končí uprostřed znaku " + std::string(unit_form_name(form_)) +
+                        ", nejde o vCard");
+        }
     }
     if (first_bytes_) {
         first_bytes_ = false;

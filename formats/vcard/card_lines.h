@@ -3,6 +3,10 @@
 // - physical lines end with LF; the CRs just before it (CR LF, or CR CR LF from a file whose line
 //   ends were converted twice) and those at the very end of the input belong to the break; any
 //   other CR is a byte of its line (in a value the mapping makes it a space, as a line break);
+// - the text is UTF-8, or UTF-16 or UTF-32 of either byte order, with a byte order mark or
+//   without one (Apple's Address Book writes UTF-16 without one): its first bytes tell
+//   (unicode_units.h), and the lines are read as UTF-8; bytes that are no character of the form
+//   stop the reading;
 // - a byte order mark at the very start is no content; a zero byte is no text, and stops the
 //   reading;
 // - logical lines are joined from folded ones: 2.1 keeps the white space a fold starts with,
@@ -19,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/entry/unicode_units.h"
 #include "formats/vcard/vcard_property.h"
 
 class CardLineReader {
@@ -30,7 +35,8 @@ class CardLineReader {
         VcardProperty& property;  // the one next_property() gave, its value as far as kept
         bool kept;                // its value was wanted
         std::string_view head;    // group, name and parameters as written, unfolded
-        std::size_t begin;        // where its first physical line starts in the input
+        std::size_t begin;        // where its first physical line starts in the input (as
+                                  // UTF-8: the text decode_units makes of it)
         std::size_t end;          // where its last physical line ends, after its break
     };
 
@@ -63,12 +69,17 @@ class CardLineReader {
     std::size_t error_line() const { return error_line_; }
     // The version the card being read (or the last one read) says in its first VERSION.
     const std::string& version() const { return version_; }
+    // The form of Unicode the text is in, once its first bytes were read.
+    UnitForm form() const { return form_; }
     // True once a whole card was read.
     bool any_card() const { return cards_read_ > 0; }
 
   private:
     enum class Mode { head, value, skip };
 
+    bool begin_form();
+    bool feed_form(std::string_view piece);
+    bool feed_utf8(std::string_view piece);
     bool segment(std::string_view text, bool ended, std::size_t next);
     // The usual line, whole in the piece, read at once: 1 when taken, 0 when it failed, -1 when
     // the byte-wise way reads it.
@@ -93,7 +104,15 @@ class CardLineReader {
     const Cards cards_;
     const std::size_t value_bound_;
 
-    // The input.
+    // The input's form, told by its first bytes (held in start_ until there are enough), and
+    // the text it decodes to.
+    bool form_known_ = false;
+    std::string start_;
+    UnitForm form_ = UnitForm::utf8;
+    UnitDecoder decoder_{UnitForm::utf8, true};
+    std::string decoded_;
+
+    // The input, as UTF-8.
     std::size_t offset_ = 0;      // bytes fed before the piece being read
     std::size_t line_ = 1;        // the physical line being read
     std::size_t line_start_ = 0;  // where it starts

@@ -96,21 +96,30 @@ class Edit {
     // The value of a property's line in its plain form: decoded where the card encoded it.
     std::string plain_value(int property) const {
         const VcardProperty& p = line(property).property;
-        if (p.param("ENCODING").empty() && p.param("CHARSET").empty()) {
+        if (!needs_decoding(p, document_.version)) {
             return p.value;
         }
         Misfits ignored;
-        return as_plain_line(decoded_value(p, charsets_, ignored));
+        return as_plain_line(decoded_value(p, document_.version, charsets_, ignored));
     }
 
     // The line with a new value; its group, name and parameters stay, an encoding of the old
     // value goes.
+    // The blank lines after a line stay: they end it, and a line after them that starts with
+    // white space would otherwise be read as a fold of the line before.
     void set(int property, std::string_view value) {
         CardLine& l = document_.lines[at(property)];
+        const std::string after = l.raw.substr(std::min(l.own, l.raw.size()));
         l.raw.clear();
         append_line(l.raw, head_without_encoding(l) + ":" + std::string(value));
+        l.own = l.raw.size();
+        l.raw += after;
     }
-    void remove(int property) { document_.lines[at(property)].raw.clear(); }
+    void remove(int property) {
+        CardLine& l = document_.lines[at(property)];
+        l.raw.erase(0, std::min(l.own, l.raw.size()));
+        l.own = 0;
+    }
     void add(const std::string& content) { append_line(added_, content); }
     // A new line in front of a property's (where a reader meets it first).
     void add_before(int property, const std::string& content) {
@@ -122,20 +131,22 @@ class Edit {
         if (!added_.empty()) {
             before_[document_.lines.size() - 1] += added_;  // before END:VCARD
         }
-        std::string out = document_.before;
-        bool as_it_was = true;  // the card up to here stands as it stood
+        CardDocument written = document_;
+        std::string out = document_.before;  // the card as written so far, in UTF-8
+        bool as_it_was = true;               // the card up to here stands as it stood
         for (std::size_t i = 0; i < document_.lines.size(); ++i) {
             const std::string& raw = document_.lines[i].raw;
             as_it_was = as_it_was && before_[i].empty();
+            const std::size_t start = out.size();
             out += before_[i];
             if (!as_it_was && needs_empty_line(raw, out)) {
                 out += document_.newline;
             }
             out += raw;
+            written.lines[i].raw = out.substr(start);
             as_it_was = raw == card_.document.lines[i].raw;
         }
-        out += document_.after;
-        return out;
+        return write_card_document(written);  // in the file's own form of Unicode
     }
 
   private:
@@ -162,7 +173,8 @@ class Edit {
     // The head as written; rebuilt without ENCODING and CHARSET where it had them.
     std::string head_without_encoding(const CardLine& l) const {
         const VcardProperty& p = l.property;
-        if (p.param("ENCODING").empty() && p.param("CHARSET").empty()) {
+        if (p.param("ENCODING").empty() && p.param("CHARSET").empty() &&
+            !needs_decoding(p, document_.version)) {
             return l.head;
         }
         // The head as written, but for its ENCODING and CHARSET parameters (2.1's bare
@@ -265,6 +277,16 @@ void merge_name(Edit& edit, const CardSources& s, const Contact& was, const Cont
             n[3] = escaped(e.text[field::titul]);
             n[4].clear();  // a suffix joined the title
         }
+        // A part the entry took from FN, N having none, goes into N, which FN is made of now.
+        const auto blank = [&](std::size_t i) { return without_blanks(n[i]).empty(); };
+        const auto fill = [&](std::size_t i, bool with_next, std::size_t f) {
+            if (blank(i) && (!with_next || blank(i + 1)) && !e.text[f].empty()) {
+                n[i] = escaped(e.text[f]);
+            }
+        };
+        fill(0, false, field::prijmeni);
+        fill(1, true, field::jmeno);
+        fill(3, true, field::titul);
         edit.set(s.n, joined(n));
         // The name the card shows, from all of N: a title longer than the book's field, or a
         // suffix, stays in it.
@@ -410,10 +432,21 @@ void telephones_anew(Edit& edit, const CardSources& s, const Contact& e) {
     }
 }
 
+// What the card gives now, as the book would store it: only what differs is written. An e-mail
+// or URL too long for the book stays on the card whole, whatever the entry holds there.
+Contact as_stored(const ReadCard& card, const Contact& entry) {
+    Contact was = contact_of(card.record);
+    for (const std::size_t i : {field::email, field::url}) {
+        if (left_out(card.misfits, i)) {
+            was.text[i] = entry.text[i];
+        }
+    }
+    return was;
+}
+
 std::string merge(const ReadCard& card, const Contact& entry, const Charsets& charsets,
                   bool telephones_whole) {
-    // What the card gives now, as the book would store it: only what differs is written.
-    const Contact was = contact_of(card.record);
+    const Contact was = as_stored(card, entry);
     const CardSources& s = card.sources;
     Edit edit(card, charsets);
     merge_name(edit, s, was, entry);
@@ -454,7 +487,7 @@ bool telephones_come_back(const std::string& bytes, const Contact& entry,
 
 std::string merged_card(const ReadCard& card, const Contact& entry, const Charsets& charsets) {
     std::string merged = merge(card, entry, charsets, false);
-    const Contact was = contact_of(card.record);
+    const Contact was = as_stored(card, entry);
     const bool telephones_changed = was.text[field::telefon] != entry.text[field::telefon] ||
                                     was.text[field::mobil] != entry.text[field::mobil];
     if (telephones_changed && !telephones_come_back(merged, entry, charsets)) {

@@ -31,6 +31,7 @@ bool read_card(std::string_view bytes, const Charsets& charsets, ReadCard& card,
 // prefix, FN, the e-mail, the telephones the book maps to its two fields, the street and postcode
 // of the address, the URL, each where the card mapping finds it. Every other property,
 // parameter and component stays as it was, byte for byte. A property the entry does not have any
-// more is removed; one the card lacks is added. Its bytes are the card's own when nothing
-// changes.
+// more is removed; one the card lacks is added. An e-mail or URL of the card's that the book
+// cannot store whole (record_of left it out) stays as it is. Its bytes are the card's own when
+// nothing changes.
 std::string merged_card(const ReadCard& card, const Contact& entry, const Charsets& charsets);

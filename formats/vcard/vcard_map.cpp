@@ -4,7 +4,9 @@
 #include <array>
 
 #include "base/ascii.h"
+#include "base/cp852.h"
 #include "formats/entry/base64.h"
+#include "formats/entry/charset.h"
 #include "formats/entry/contact_builder.h"
 #include "formats/entry/person_name.h"
 
@@ -34,6 +36,19 @@ void quoted_printable(std::string_view text, std::string& out) {
         }
         out += text[i];
     }
+}
+
+// True when the bytes of a value naming no CHARSET are taken as they are, as UTF-8: in a card
+// of 3.0 or 4.0, whose text is UTF-8 (bytes that are none are told when the entry is made); in a
+// 2.1 card, whose values are ASCII unless they say otherwise, when they are ASCII, or valid UTF-8
+// and no character set is named for them.
+bool takes_as_utf8(std::string_view bytes, std::string_view version, std::string_view unnamed) {
+    if (version != "2.1" || std::all_of(bytes.begin(), bytes.end(), [](char ch) {
+            return static_cast<unsigned char>(ch) < 0x80;
+        })) {
+        return true;
+    }
+    return unnamed.empty() && valid_utf8(bytes);
 }
 
 // The parts of a structured value between its unescaped separators, as views; a last part
@@ -123,7 +138,9 @@ bool silent(std::string_view name) {
 }
 
 // The properties the mapping reads, told apart once a card.
-enum class Kind : std::uint8_t { other, n, fn, email, tel, adr, url, house_number };
+// kind: what says the card is a group (4.0's KIND, Apple's X-ADDRESSBOOKSERVER-KIND,
+// Evolution's X-EVOLUTION-LIST).
+enum class Kind : std::uint8_t { other, n, fn, email, tel, adr, url, house_number, kind };
 
 Kind kind_of(std::string_view name) {
     switch (name.size()) {
@@ -136,10 +153,16 @@ Kind kind_of(std::string_view name) {
                    : name == "ADR" ? Kind::adr
                    : name == "URL" ? Kind::url
                                    : Kind::other;
+        case 4:
+            return name == "KIND" ? Kind::kind : Kind::other;
         case 5:
             return name == "EMAIL" ? Kind::email : Kind::other;
         case 12:
             return name == "X-ADRESAR-CP" ? Kind::house_number : Kind::other;
+        case 16:
+            return name == "X-EVOLUTION-LIST" ? Kind::kind : Kind::other;
+        case 24:
+            return name == "X-ADDRESSBOOKSERVER-KIND" ? Kind::kind : Kind::other;
         default:
             return Kind::other;
     }
@@ -155,9 +178,11 @@ struct Known {
 struct Mapping {
     const VcardCard& card;
     const Charsets& charsets;
+    std::string_view unnamed;
     std::vector<Known>& known;
     ContactBuilder& b;
     std::string scratch;
+    bool guessed = false;  // a value's character set was guessed
 
     CardSources sources;  // where each text came from
 
@@ -166,8 +191,9 @@ struct Mapping {
         return p == nullptr ? -1 : static_cast<int>(p - card.properties.data());
     }
 
-    Mapping(const VcardCard& c, const Charsets& cs, std::vector<Known>& k, ContactBuilder& builder)
-        : card(c), charsets(cs), known(k), b(builder) {
+    Mapping(const VcardCard& c, const Charsets& cs, std::string_view unnamed_charset,
+            std::vector<Known>& k, ContactBuilder& builder)
+        : card(c), charsets(cs), unnamed(unnamed_charset), known(k), b(builder) {
         known.clear();
         b.clear();
         for (const VcardProperty& p : card.properties) {
@@ -180,17 +206,17 @@ struct Mapping {
 
     // The value of p decoded, without a copy where nothing needs decoding.
     std::string_view decoded(const VcardProperty& p) {
-        const std::string_view encoding = p.param("ENCODING");
-        const std::string_view charset = p.param("CHARSET");
-        const bool plain_charset = charset.empty() || same_ascii_letters(charset, "UTF-8") ||
-                                   same_ascii_letters(charset, "UTF8");
-        if (encoding.empty() && plain_charset) {
+        if (!needs_decoding(p, card.version, unnamed)) {
             return p.value;
         }
-        Misfits unknown;
-        scratch = decoded_value(p, charsets, unknown);
-        for (Misfit& misfit : unknown) {
-            b.tell(std::move(misfit));
+        Misfits told;
+        scratch = decoded_value(p, card.version, charsets, told, unnamed);
+        for (Misfit& misfit : told) {
+            // The character set guessed is said once a card.
+            if (misfit.kind != Misfit::Kind::guessed_charset || !guessed) {
+                guessed = guessed || misfit.kind == Misfit::Kind::guessed_charset;
+                b.tell(std::move(misfit));
+            }
         }
         return scratch;
     }
@@ -247,10 +273,12 @@ bool map_name(Mapping& m) {
     return any;
 }
 
-// FN only where N gives no name, and only when it is a name: a card of this tool's for an
-// entry without one names it by its e-mail, a telephone or the like. It is split as every
-// whole name is: titles, given names, and the last word the surname.
-void map_formatted_name(Mapping& m, const VcardProperty* fn, const std::string& name, Contact& c) {
+// FN where N gives no name, and only when it is a name: a card of this tool's for an entry
+// without one names it by its e-mail, a telephone or the like. It is split as every whole name
+// is: titles, given names, and the last word the surname. Where N gives a name, FN gives what
+// N leaves empty, as every format's whole name beside the parts does (place_person_name).
+void map_formatted_name(Mapping& m, const VcardProperty* fn, const std::string& name, bool named,
+                        Contact& c) {
     bool stands_for_another = name == "(prázdná položka)";
     for (const std::size_t i : {field::email, field::telefon, field::mobil, field::url,
                                 field::adresa, field::cp, field::psc}) {
@@ -259,8 +287,23 @@ void map_formatted_name(Mapping& m, const VcardProperty* fn, const std::string& 
     if (stands_for_another) {
         return;
     }
+    if (named) {
+        place_person_name(c, std::move(c.text[field::jmeno]), std::move(c.text[field::prijmeni]),
+                          std::move(c.text[field::titul]), name);
+        return;
+    }
     m.sources.fn = m.index_of(fn);
     place_person_name(c, "", "", "", name);
+}
+
+// A text value of p as the mapping reads it, with nothing told: for FN beside a name of N's,
+// whose breaks and character set are N's business.
+std::string quiet_text(const Mapping& m, const VcardProperty& p) {
+    Misfits ignored;
+    std::string out;
+    unescape_into(out, decoded_value(p, m.card.version, m.charsets, ignored, m.unnamed));
+    bool changed = false;
+    return one_line(out, changed);
 }
 
 // The e-mails and web pages, the preferred first.
@@ -272,11 +315,32 @@ void map_emails_and_urls(Mapping& m) {
     });
 }
 
-// Telephones: a cell number is a mobile, any other a voice line.
+// The kind of a telephone number by its types: a fax, a pager and the lines the book has no
+// field for are never a telephone, whatever else they list (TYPE=WORK,FAX, or 2.1's bare FAX);
+// a cell number is a mobile; any other a voice line. other names the other kind.
+PhoneKind kind_of_number(const VcardProperty& p, std::string_view& other) {
+    if (p.has_type("FAX")) {
+        return PhoneKind::fax;
+    }
+    if (p.has_type("PAGER")) {
+        return PhoneKind::pager;
+    }
+    for (const std::string_view type : {"MODEM", "BBS", "TEXTPHONE"}) {
+        if (p.has_type(type)) {
+            other = type;
+            return PhoneKind::other;
+        }
+    }
+    return p.has_type("CELL") ? PhoneKind::mobile : PhoneKind::voice;
+}
+
+// Telephones: the cell numbers first, then the others in their order.
 void map_telephones(Mapping& m) {
     for (const bool cells : {true, false}) {
         m.each_of(Kind::tel, [&](const VcardProperty& p) {
-            if (p.has_type("CELL") != cells) {
+            std::string_view other;
+            const PhoneKind kind = kind_of_number(p, other);
+            if ((kind == PhoneKind::mobile) != cells) {
                 return;
             }
             std::string number = m.text(p);
@@ -285,8 +349,7 @@ void map_telephones(Mapping& m) {
                 same_ascii_letters(number.substr(0, 4), "TEL:")) {
                 number = m.b.line(number.substr(4));
             }
-            m.b.telephone(std::move(number), cells ? PhoneKind::mobile : PhoneKind::voice, 0,
-                          m.index_of(&p));
+            m.b.telephone(std::move(number), kind, 0, m.index_of(&p), other);
         });
     }
 }
@@ -314,13 +377,54 @@ void map_addresses(Mapping& m) {
     }
 }
 
+// What says the card is a group of contacts or a mailing list ("KIND:group"), or empty: a
+// KIND or X-ADDRESSBOOKSERVER-KIND of "group", an X-EVOLUTION-LIST of "TRUE". Other kinds (an
+// organisation, a place) are entries.
+std::string group_mark(Mapping& m) {
+    std::string mark;
+    m.each_of(Kind::kind, [&](const VcardProperty& p) {
+        const std::string value(without_blanks(p.value));
+        const bool group = p.name == "X-EVOLUTION-LIST" ? same_ascii_letters(value, "TRUE")
+                                                        : same_ascii_letters(value, "group");
+        if (group && mark.empty()) {
+            mark = p.name + ":" + value;
+        }
+    });
+    return mark;
+}
+
+// The name a group goes by: its FN, else its N.
+std::string group_name(Mapping& m) {
+    if (const VcardProperty* fn = m.first_of(Kind::fn); fn != nullptr) {
+        return m.text(*fn);
+    }
+    if (const VcardProperty* n = m.first_of(Kind::n); n != nullptr) {
+        std::array<std::string_view, 5> parts;
+        const std::size_t count = split_views(m.decoded(*n), ';', parts);
+        return m.b.line(component(parts, count, 0, " "));
+    }
+    return {};
+}
+
 }  // namespace
 
 bool wanted_property(std::string_view name) {
     return kind_of(name) != Kind::other;
 }
 
-std::string decoded_value(const VcardProperty& p, const Charsets& charsets, Misfits& misfits) {
+bool needs_decoding(const VcardProperty& p, std::string_view version, std::string_view unnamed) {
+    if (!p.param("ENCODING").empty()) {
+        return true;
+    }
+    const std::string_view charset = p.param("CHARSET");
+    if (!charset.empty()) {
+        return !same_ascii_letters(charset, "UTF-8") && !same_ascii_letters(charset, "UTF8");
+    }
+    return !takes_as_utf8(p.value, version, unnamed);
+}
+
+std::string decoded_value(const VcardProperty& p, std::string_view version,
+                          const Charsets& charsets, Misfits& misfits, std::string_view unnamed) {
     std::string bytes;
     const std::string_view encoding = p.param("ENCODING");
     if (same_ascii_letters(encoding, "QUOTED-PRINTABLE")) {
@@ -330,9 +434,21 @@ std::string decoded_value(const VcardProperty& p, const Charsets& charsets, Misf
     } else {
         bytes = p.value;
     }
-    const std::string_view charset = p.param("CHARSET");
-    if (charset.empty() || same_ascii_letters(charset, "UTF-8") ||
-        same_ascii_letters(charset, "UTF8")) {
+    std::string_view charset = p.param("CHARSET");
+    if (charset.empty()) {
+        if (takes_as_utf8(bytes, version, unnamed)) {
+            return bytes;
+        }
+        if (unnamed.empty()) {
+            // No UTF-8, no character set named: what Czech Windows writes.
+            misfits.push_back({Misfit::Kind::guessed_charset, p.name, "windows-1250"});
+            CharsetChoice windows;
+            windows.charset = Charset::windows1250;
+            return to_utf8(bytes, windows);
+        }
+        charset = unnamed;
+    }
+    if (same_ascii_letters(charset, "UTF-8") || same_ascii_letters(charset, "UTF8")) {
         return bytes;
     }
     std::string utf8;
@@ -344,19 +460,26 @@ std::string decoded_value(const VcardProperty& p, const Charsets& charsets, Misf
 }
 
 Contact contact_of_card(const VcardCard& card, const Charsets& charsets, Misfits& misfits,
-                        CardSources* sources) {
+                        CardSources* sources, std::string_view unnamed) {
     // Kept from card to card, so that a card needs no allocation of their own.
     static std::vector<Known> known;
     static ContactBuilder builder;
-    Mapping m(card, charsets, known, builder);
+    Mapping m(card, charsets, unnamed, known, builder);
+    if (const std::string mark = group_mark(m); !mark.empty()) {
+        misfits.push_back({Misfit::Kind::group, mark, group_name(m)});
+        if (sources != nullptr) {
+            *sources = CardSources{};
+        }
+        return Contact{};
+    }
     const bool named = map_name(m);
     map_emails_and_urls(m);
     map_telephones(m);
     map_addresses(m);
     // FN is read where N gives no name, before the rest is placed: its line breaks are told
     // with the others.
-    const VcardProperty* fn = named ? nullptr : m.first_of(Kind::fn);
-    const std::string fn_text = fn == nullptr ? std::string() : m.text(*fn);
+    const VcardProperty* fn = m.first_of(Kind::fn);
+    const std::string fn_text = fn == nullptr ? std::string() : named ? "" : m.text(*fn);
     for (const std::string& name : card.dropped) {
         if (!silent(name)) {
             m.b.not_kept(name);
@@ -364,8 +487,10 @@ Contact contact_of_card(const VcardCard& card, const Charsets& charsets, Misfits
     }
     ContactBuilder::Placed placed;
     Contact c = m.b.build(misfits, &placed);
-    if (fn != nullptr) {
-        map_formatted_name(m, fn, fn_text, c);
+    const bool parts_left = c.text[field::titul].empty() || c.text[field::jmeno].empty() ||
+                            c.text[field::prijmeni].empty();
+    if (fn != nullptr && (!named || parts_left)) {
+        map_formatted_name(m, fn, named ? quiet_text(m, *fn) : fn_text, named, c);
     }
     if (sources != nullptr) {
         m.sources.email = placed.email;

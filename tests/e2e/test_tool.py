@@ -337,7 +337,9 @@ class UntrustedInput(ToolTest):
         os.remove(os.path.join(self.dir, "adresar.history"))
         self.book(CZECH[:2])
         cases = [
-            ("a missing column", header + "a,b,c\r\n", ":2: řádek má jiný počet polí (3) než záhlaví (10)"),
+            # A row shorter than the header is taken (import's tests); a longer one is not.
+            ("a column too many", header + "a,b,c,d,e,f,g,h,i,j,k\r\n",
+             ":2: řádek má víc polí (11) než záhlaví (10)"),
             ("a doubled column", "jmeno,prijmeni,jmeno\r\n", ":1: sloupec jmeno je v záhlaví dvakrát"),
             ("no known column", "Poznámka,Firma\r\nx,y\r\n", ":1: záhlaví nemá žádný ze sloupců"),
             ("an open quote", header + "\"a,b\r\n", ":2: pole v uvozovkách nemá konec"),

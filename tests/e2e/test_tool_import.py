@@ -322,8 +322,9 @@ class Refused(ToolTest):
             ("abook's file with a line of another kind", "addressbook",
              "# abook addressbook file\n[format]\nprogram=abook\n[0]\nname=Jan\nto je vše\n",
              ":6: řádek bez „=“, nejde o soubor abooku"),
-            ("a CSV whose row lacks fields", "radky.csv", good + "Eva,Nová\r\n",
-             ":4: řádek má jiný počet polí (2) než záhlaví (38)"),
+            # A row shorter than its header is taken (ForeignFiles); a longer one is not.
+            ("a CSV whose row has a field too many", "radky.csv", good + "Eva,Nová" + "," * 38 + "\r\n",
+             ":4: řádek má víc polí (40) než záhlaví (38)"),
             ("binary data after good rows", "binarni.csv", good.encode() + b"\0" * 1024,
              ":4: binární data (bajt 0)"),
         ]

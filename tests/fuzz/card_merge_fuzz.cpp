@@ -10,7 +10,9 @@
 // - every line of the card that does not hold what the book keeps (BDAY, NOTE, PHOTO, ORG,
 //   groups' labels, further e-mails and telephones, X- properties...) comes out unchanged, in
 //   its order;
-// - the merged card gives each text the entry has: a field the entry holds reads back as it.
+// - the merged card gives each text the entry has: a field the entry holds reads back as it,
+//   but for an e-mail or URL of the card's that the book cannot store whole (record_of leaves
+//   it out), which stays on the card as it was and is still left out.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -90,6 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const Contact now = contact_of(back.record);
     for (std::size_t i = 0; i < field_count; ++i) {
+        if (left_out(card.misfits, i)) {
+            check(left_out(back.misfits, i));
+            continue;
+        }
         if (!entry.text[i].empty() && now.text[i] != entry.text[i]) {
             std::fprintf(stderr, "field %s reads back as \"%s\", not \"%s\"\n",
                          std::string(field_label(i)).c_str(), now.text[i].c_str(),

@@ -41,6 +41,26 @@ Import read_as_import(const std::string& text, std::size_t piece) {
     return r;
 }
 
+// A text in UTF-16 or UTF-32 of a byte order, made here apart from the code under test.
+std::string in_units(const std::u32string& text, std::size_t size, bool little) {
+    std::string out;
+    const auto unit = [&](char32_t u) {
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::size_t shift = little ? 8 * i : 8 * (size - 1 - i);
+            out += static_cast<char>((u >> shift) & 0xFF);
+        }
+    };
+    for (const char32_t c : text) {
+        if (size == 2 && c >= 0x10000) {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            unit(c);
+        }
+    }
+    return out;
+}
+
 // The properties as "NAME=value", and "cut" after a value kept to the bound.
 std::vector<std::string> properties_of(const VcardCard& card) {
     std::vector<std::string> out;
@@ -60,7 +80,39 @@ TEST(CardLines, ImportAndSyncReadACardAlike) {
         std::size_t line;   // its line
     };
     const std::string bound(VcardReader::value_bound, 'a');
+    const std::u32string wide =
+        U"BEGIN:VCARD\r\nVERSION:3.0\r\nN:Růžička;Honza 😀;;;\r\nEND:VCARD\r\n";
+    const std::vector<std::string> wide_n = {"N=Růžička;Honza \xF0\x9F\x98\x80;;;"};
     const std::vector<Case> cases = {
+        // Apple's Address Book writes UTF-16 without a byte order mark: the zero bytes of
+        // "BEGIN:VCARD" tell it, as they tell UTF-32.
+        {"UTF-16LE without a byte order mark", in_units(wide, 2, true), wide_n, "3.0", "", 0},
+        {"UTF-16BE with its mark", in_units(U"\uFEFF" + wide, 2, false), wide_n, "3.0", "", 0},
+        {"UTF-16BE without a mark, blank lines first", in_units(U"\r\n" + wide, 2, false), wide_n,
+         "3.0", "", 0},
+        {"UTF-32LE with its mark", in_units(U"\uFEFF" + wide, 4, true), wide_n, "3.0", "", 0},
+        {"UTF-32BE without a mark", in_units(wide, 4, false), wide_n, "3.0", "", 0},
+        {"a lone surrogate in UTF-16 is no text",
+         in_units(U"BEGIN:VCARD\r\nN:A;;;;\r\n", 2, true) + std::string("\x00\xD8", 2) +
+             in_units(U"B;;;;\r\nEND:VCARD\r\n", 2, true),
+         {},
+         "",
+         "bajty, které nejsou znakem UTF-16LE, nejde o vCard",
+         3},
+        {"UTF-16 that ends inside a character",
+         in_units(U"BEGIN:VCARD\r\nN:A;;;;\r\nEND:VCARD\r\n", 2, true) + "\n",
+         {},
+         "",
+         "text končí uprostřed znaku UTF-16LE, nejde o vCard",
+         4},
+        {"binary data that starts with a zero byte stays binary data",
+         std::string("\0\x01\x02\x03"
+                     "BEGIN:VCARD\r\n",
+                     17),
+         {},
+         "",
+         "binární data (bajt 0), nejde o vCard",
+         1},
         {"a CR inside a value is a byte of it, a line break that the mapping makes a space",
          "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Nov\rT ák;Jan;;;\r\nEND:VCARD\r\n",
          {"N=Nov\rT ák;Jan;;;"},

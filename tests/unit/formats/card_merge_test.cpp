@@ -212,6 +212,24 @@ TEST(CardMerge, ALineOfItsOwnAfterAnEmptyLineStaysOne) {
     }
 }
 
+TEST(CardMerge, TheBlankLinesThatEndALineStayWhenItIsWrittenAnewOrRemoved) {
+    // In 2.1 a line that starts with white space folds into the line before: a blank line
+    // between them ends the first, and must stay when that line is rewritten or removed.
+    const std::string card =
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nov\xC3\xBD;Jan\r\n\r\n NOTE:x\r\n"
+        "EMAIL:jan@novy.cz\r\n\r\n TEL;CELL:777\r\nEND:VCARD\r\n";
+    const ReadCard read_card = read(card);
+    Contact entry = contact_of(read_card.record);
+    ASSERT_EQ(entry.text[field::mobil], "777");
+    entry.text[field::jmeno] = "Petr";
+    entry.text[field::email].clear();
+    const std::string merged = merged_card(read_card, entry, platform::system_charsets());
+    EXPECT_EQ(merged,
+              "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nov\xC3\xBD;Petr;;;\r\n\r\n NOTE:x\r\n"
+              "\r\n TEL;CELL:777\r\nFN:Petr Nov\xC3\xBD\r\nEND:VCARD\r\n");
+    EXPECT_EQ(contact_of(read(merged).record).text, entry.text) << merged;
+}
+
 TEST(CardMerge, WhatIsNotOneCardIsRefused) {
     for (const std::string bytes :
          {"", "BEGIN:VCARD\r\nFN:a\r\n", "FN:a\r\n",

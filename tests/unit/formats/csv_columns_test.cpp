@@ -183,7 +183,7 @@ TEST(CsvColumns, SeparatorsUnknownColumnsAndErrors) {
         {"Poznámka,Firma\r\nx,y\r\n", "záhlaví nemá žádný ze sloupců, které adresář zná", 1},
         {"Company,Notes\r\n", "záhlaví nemá žádný ze sloupců", 1},
         {"jmeno,First Name,JMENO\r\n", "sloupec JMENO je v záhlaví dvakrát", 1},
-        {"jmeno,prijmeni\r\na,b\r\nc\r\n", "řádek má jiný počet polí (1) než záhlaví (2)", 3},
+        {"jmeno,prijmeni\r\na,b\r\nc,d,e\r\n", "řádek má víc polí (3) než záhlaví (2)", 3},
         {"", "prázdný soubor, chybí záhlaví", 1},
         {"jmeno\r\n\"a\r\n", "pole v uvozovkách nemá konec", 2},
     };

@@ -163,7 +163,16 @@ TEST(PersonName, PartsOrTheWholeName) {
         // The whole name beside the parts gives its titles when it names the same person.
         {"Jan", "Novák", "", "Ing. Jan Novák", "Ing.", "Jan", "Novák"},
         {"Jan", "Novák", "", "Honza Novák", "", "Jan", "Novák"},
-        {"", "Novák", "", "Ing. Jan Novák", "", "", "Novák"},
+        // It gives the parts left empty where it agrees with the others, in either order.
+        {"", "Novák", "", "Ing. Jan Novák", "Ing.", "Jan", "Novák"},
+        {"", "Růžička", "", "Honza Růžička", "", "Honza", "Růžička"},
+        {"", "Růžička", "", "Růžička Honza", "", "Honza", "Růžička"},
+        {"Jan", "", "", "Jan Novák", "", "Jan", "Novák"},
+        {"", "Růžička", "", "Petr Novák", "", "", "Růžička"},  // another person's name
+        {"", "Růžička", "", "Honza", "", "", "Růžička"},
+        // The parts' own titles, known as titles or not, are no given name.
+        {"", "Novák", "a", "a Novák", "a", "", "Novák"},
+        {"", "Novák", "Bc.", "Bc. Jan Novák", "Bc.", "Jan", "Novák"},
     };
     for (const Case& c : cases) {
         Contact contact;

@@ -66,12 +66,14 @@ TEST(LdifRead, RulesOfTheFormat) {
         const LdifRecord& a = r.records[0];
         EXPECT_EQ(a.dn, "cn=Jan Novák,mail=jan@a.cz");
         EXPECT_EQ(a.line, 4u);
-        ASSERT_EQ(a.attributes.size(), 3u);
-        EXPECT_EQ(a.attributes[0].name, "cn");
-        EXPECT_EQ(a.attributes[0].value, "Jan Novák");
-        EXPECT_EQ(a.attributes[1].value, "jan@a.cz");
-        EXPECT_EQ(a.attributes[2].name, "cn");  // the option dropped
-        EXPECT_EQ(a.dropped, (std::vector<std::string>{"objectclass", "description"}));
+        ASSERT_EQ(a.attributes.size(), 4u);
+        EXPECT_EQ(a.attributes[0].name, "objectclass");  // kept: a group is no person
+        EXPECT_EQ(a.attributes[0].value, "person");
+        EXPECT_EQ(a.attributes[1].name, "cn");
+        EXPECT_EQ(a.attributes[1].value, "Jan Novák");
+        EXPECT_EQ(a.attributes[2].value, "jan@a.cz");
+        EXPECT_EQ(a.attributes[3].name, "cn");  // the option dropped
+        EXPECT_EQ(a.dropped, (std::vector<std::string>{"description"}));
         EXPECT_EQ(a.by_url, std::vector<std::string>{"jpegphoto"});
         EXPECT_EQ(r.records[1].attributes[0].value, "Druhý");
     }

@@ -59,6 +59,22 @@ TEST(MisfitLines, EachKindInCzech) {
         {{{Kind::another_email, "", "a\x1b[31mb"}, {Kind::not_kept, "X\x07Y", ""}},
          {"další e-mail vynechán (adresář má pro e-mail jedno pole): a?[31mb",
           "vynecháno, adresář to nemá: X?Y"}},
+        // A number of no field's kind, a character set guessed, a group, an address not stored
+        // (too long, or with a character the field would change), each with what it is.
+        {{{Kind::other_number, "TTY/TDD Phone", "333"},
+          {Kind::guessed_charset, "N", "windows-1250"},
+          {Kind::group, "KIND:group", "Rodina"},
+          {Kind::group, "objectClass: groupOfNames", ""},
+          {Kind::not_stored, "email", "jaroslav.novy-kontakt@mestskyurad-praha.cz"},
+          {Kind::not_stored, "url", "https://пример.рф/"}},
+         {"číslo druhu TTY/TDD Phone vynecháno (adresář pro ně nemá pole): 333",
+          "text není UTF-8, čten jako windows-1250",
+          "„Rodina“: skupina kontaktů nebo seznam adres (KIND:group), ne osoba, přeskočeno",
+          "skupina kontaktů nebo seznam adres (objectClass: groupOfNames), ne osoba, přeskočeno",
+          "E-mail: adresa „jaroslav.novy-kontakt@mestskyurad-praha.cz“ vynechána: má 42 znaků, "
+          "pole pojme nejvýš 30, a zkrácená adresa by byla chybná",
+          "URL: adresa „https://пример.рф/“ vynechána: obsahuje znaky, které kódová stránka 852 "
+          "nemá (примеф), a pozměněná adresa by byla chybná"}},
         {{}, {}},
     };
     for (const Case& c : cases) {

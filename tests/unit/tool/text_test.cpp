@@ -92,10 +92,11 @@ TEST(Record, FieldsAreCutConvertedAndTold) {
     EXPECT_EQ(field(pol, field::adresa),
               "Stra\xE1"
               "e 1 ?");
-    EXPECT_EQ(field(pol, field::email), "a?b");
+    // An address is stored whole or not at all: "a?b" would be another address.
+    EXPECT_EQ(field(pol, field::email), "");
     EXPECT_EQ(misfits, (Misfits{{Misfit::Kind::cut, "prijmeni", "Žluťoučký koníček úp"},
                                 {Misfit::Kind::missing_characters, "adresa", "€"},
-                                {Misfit::Kind::control_characters, "email", ""}}));
+                                {Misfit::Kind::not_stored, "email", "a\tb"}}));
     // Every field ends inside itself, the rest of the record zero.
     for (std::size_t i = 0; i < field_count; ++i) {
         EXPECT_LT(stored_text(pol, i).size(), fields[i].size);
