@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "adresar-tool/commands/commands.h"
+#include "adresar-tool/duplicates/likely_same.h"
 #include "adresar-tool/text/book_errors.h"
 #include "adresar-tool/text/misfits.h"
 #include "adresar-tool/text/say.h"
@@ -519,6 +520,25 @@ bool room_for(std::int32_t records, long adding) {
     return true;
 }
 
+// The entries added that are likely the same person as one before them, and how to merge them.
+void tell_likely(const LikelySame& likely) {
+    for (const std::string& line : likely.lines()) {
+        say(line + "\n");
+    }
+    if (!likely.lines().empty()) {
+        say("(sloučí je adresar-tool merge A B; všechny takové ukáže adresar-tool duplicates)\n");
+    }
+}
+
+// The new entries (those not in the book) to likely, as slots from first on give them.
+void add_new(LikelySame& likely, const Entries& entries, std::int32_t first) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!entries.in_book(i)) {
+            likely.added(first++, entries.record(i));
+        }
+    }
+}
+
 void report(bool dry_run, long added, long skipped, long empty) {
     std::string text = dry_run ? "Zkouška nanečisto, nic nezměněno: přibylo by " : "Importováno: ";
     text += counted(added, "položka", "položky", "položek");
@@ -557,9 +577,13 @@ int run_import(const ImportRequest& request) {
     // again under the lock, on the book as it is then.
     {
         Matcher match(in.entries);
+        LikelySame likely;
         std::int32_t records = 0;
         if (told(book.read_entries([&](std::int32_t slot, const polozka& pol) {
                 records = slot + 1;
+                if (request.dry_run) {
+                    likely.in_book(slot, pol);
+                }
                 return match(slot, pol);
             }))) {
             return exit_failure;
@@ -572,6 +596,10 @@ int run_import(const ImportRequest& request) {
         if (request.dry_run || adding == 0) {
             report(request.dry_run, adding, static_cast<long>(in.entries.size()) - adding,
                    in.empty);
+            if (request.dry_run) {
+                add_new(likely, in.entries, std::max(records, std::int32_t{1}));
+                tell_likely(likely);
+            }
             return finish_output() ? exit_ok : exit_failure;
         }
         for (std::size_t i = 0; i < in.entries.size(); ++i) {
@@ -582,10 +610,15 @@ int run_import(const ImportRequest& request) {
     long adding = 0;
     bool nothing_new = false;
     std::vector<std::size_t> new_ones;  // the entries to append, by their place in the input
+    LikelySame likely;
     const BookError rewritten = book.apply([&](LockedBook& now, Change& change) {
         // Under the lock: the book as it is now decides what is new.
         Matcher match(in.entries);
-        if (BookError e = now.read_entries(std::ref(match)); !e.ok()) {
+        if (BookError e = now.read_entries([&](std::int32_t slot, const polozka& pol) {
+                likely.in_book(slot, pol);
+                return match(slot, pol);
+            });
+            !e.ok()) {
             return e;
         }
         for (std::size_t i = 0; i < in.entries.size(); ++i) {
@@ -599,6 +632,7 @@ int run_import(const ImportRequest& request) {
             return BookError::about(BookError::Kind::refused, data_file_name);  // nothing to do
         }
         Edit edit = appended(now, {});
+        add_new(likely, in.entries, edit.slot);
         edit.made_count = static_cast<std::int32_t>(new_ones.size());
         edit.made = [&](std::int32_t i, polozka& record) {
             record = in.entries.record(new_ones[static_cast<std::size_t>(i)]);
@@ -612,5 +646,8 @@ int run_import(const ImportRequest& request) {
     }
     report(false, nothing_new ? 0 : adding,
            static_cast<long>(in.entries.size()) - (nothing_new ? 0 : adding), in.empty);
+    if (!nothing_new) {
+        tell_likely(likely);
+    }
     return finish_output() ? exit_ok : exit_failure;
 }

@@ -1,0 +1,119 @@
+// Two cards of one person folded into one: everything the other card had that this one lacks
+// comes in after its own lines, which stay byte for byte; what the card gives the book stays
+// as it was.
+#include "formats/vcard/card_fold.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/text.h"
+
+namespace {
+
+ReadCard read(const std::string& bytes) {
+    ReadCard card;
+    std::string why;
+    EXPECT_TRUE(read_card(bytes, platform::system_charsets(), card, why)) << why;
+    return card;
+}
+
+Fold folded(const std::string& into, const std::string& from) {
+    Fold fold;
+    std::string why;
+    EXPECT_TRUE(fold_card(into, read(from), "b.vcf", platform::system_charsets(), fold, why))
+        << why;
+    return fold;
+}
+
+const std::string card_a =
+    "BEGIN:VCARD\r\n"
+    "VERSION:3.0\r\n"
+    "UID:a\r\n"
+    "N:Nov\xC3\xA1k;Jan;;;\r\n"
+    "FN:Jan Nov\xC3\xA1k\r\n"
+    "item1.EMAIL;TYPE=INTERNET:jan@novak.cz\r\n"
+    "item1.X-ABLabel:doma\r\n"
+    "TEL;TYPE=VOICE:+420 222 333 444\r\n"
+    "TEL;TYPE=CELL:+420 603 000 111\r\n"
+    "BDAY:1980-01-31\r\n"
+    "END:VCARD\r\n";
+
+// Another program's card of the same person: line feeds alone, its own group, a preferred
+// mobile, an e-mail of another case, what the book keeps no field for.
+const std::string card_b =
+    "BEGIN:VCARD\n"
+    "VERSION:3.0\n"
+    "UID:b\n"
+    "N:Novak;Jan;;;\n"
+    "FN:Jan Novak\n"
+    "EMAIL:JAN@NOVAK.CZ\n"
+    "item1.EMAIL;TYPE=WORK:jan@firma.cz\n"
+    "item1.X-ABLabel:pr\xC3\xA1"
+    "ce\n"
+    "TEL;TYPE=CELL,PREF:777 111 222\n"
+    "TEL:222333444\n"
+    "NOTE:Potkali jsme se\n"
+    "  na pla\xC5\xBE"
+    "i\n"
+    "BDAY:1981-02-01\n"
+    "END:VCARD\n";
+
+TEST(CardFold, TheOtherCardsPropertiesComeAfterTheCardsOwn) {
+    const Fold fold = folded(card_a, card_b);
+    const std::string end = "END:VCARD\r\n";
+    // The card's own lines, byte for byte, then the new ones before its END.
+    ASSERT_EQ(
+        fold.bytes.compare(0, card_a.size() - end.size(), card_a, 0, card_a.size() - end.size()),
+        0);
+    const std::string added = fold.bytes.substr(card_a.size() - end.size());
+    EXPECT_EQ(added,
+              "adresar1.EMAIL;TYPE=WORK:jan@firma.cz\r\n"
+              "adresar1.X-ABLabel:pr\xC3\xA1"
+              "ce\r\n"
+              "TEL;TYPE=CELL:777 111 222\r\n"
+              "NOTE:Potkali jsme se\r\n"
+              "  na pla\xC5\xBE"
+              "i\r\n"
+              "NOTE:BDAY z karty b.vcf: 1981-02-01\r\n" +
+                  end);
+    // The same e-mail without case and the same number by its digits were there already; the
+    // other birthday went into a note, told.
+    EXPECT_EQ(fold.noted, (std::vector<std::string>{"BDAY"}));
+    EXPECT_TRUE(fold.left_out.empty());
+    // What the card gives the book is what it gave: its own e-mail and telephones first.
+    const ReadCard before = read(card_a);
+    const ReadCard after = read(fold.bytes);
+    const Contact c = contact_of(after.record);
+    EXPECT_EQ(c.text[field::email], "jan@novak.cz");
+    EXPECT_EQ(c.text[field::telefon], "+420 222 333 444");
+    EXPECT_EQ(c.text[field::mobil], "+420 603 000 111");
+    EXPECT_TRUE(same_texts(before.record, after.record));
+    // Folding again adds nothing.
+    EXPECT_EQ(folded(fold.bytes, card_b).bytes, fold.bytes);
+}
+
+TEST(CardFold, AValueTheBookWouldTakeIsLeftOut) {
+    // This card has no mobile; the other's would become the entry's: it stays out, told.
+    const std::string without_cell =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Nov\xC3\xA1k;Jan;;;\r\nFN:Jan Nov\xC3\xA1k\r\n"
+        "EMAIL:jan@novak.cz\r\nEND:VCARD\r\n";
+    const std::string with_cell =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Nov\xC3\xA1k;Jan;;;\r\nFN:Jan Nov\xC3\xA1k\r\n"
+        "TEL;TYPE=CELL:777111222\r\nEMAIL;TYPE=HOME:jan@doma.cz\r\nEND:VCARD\r\n";
+    const Fold fold = folded(without_cell, with_cell);
+    EXPECT_EQ(fold.left_out, (std::vector<std::string>{"TEL 777111222"}));
+    EXPECT_EQ(fold.bytes,
+              "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Nov\xC3\xA1k;Jan;;;\r\nFN:Jan Nov\xC3\xA1k\r\n"
+              "EMAIL:jan@novak.cz\r\nEMAIL;TYPE=HOME:jan@doma.cz\r\nEND:VCARD\r\n");
+}
+
+TEST(CardFold, BytesThatAreNoCardAreRefused) {
+    Fold fold;
+    std::string why;
+    EXPECT_FALSE(
+        fold_card("no card", read(card_b), "b.vcf", platform::system_charsets(), fold, why));
+    EXPECT_FALSE(why.empty());
+}
+
+}  // namespace
