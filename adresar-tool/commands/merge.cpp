@@ -98,9 +98,8 @@ bool ask(const Side& a, const Side& b, const std::vector<std::size_t>& open, Mer
 }
 
 void tell_open(const Side& a, const Side& b, const std::vector<std::size_t>& open) {
-    std::string text =
-        "položky " + std::to_string(a.slot) + " a " + std::to_string(b.slot) + " mají v " +
-        counted(static_cast<long>(open.size()), "poli", "polích", "polích") + " různé texty:";
+    std::string text = "položky " + std::to_string(a.slot) + " a " + std::to_string(b.slot) +
+                       " se liší; pole s různými texty:";
     for (const std::size_t i : open) {
         text += "\n  " + std::string(field_names[i]) + ": A " + quoted(a.contact.text[i]) + ", B " +
                 quoted(b.contact.text[i]);
