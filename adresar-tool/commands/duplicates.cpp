@@ -49,7 +49,7 @@ int run_duplicates() {
     if (told(Book().read_entries(
             [&](std::int32_t slot, const polozka& pol) {
                 fill_contact(c, pol);
-                keys.push_back(person_keys(c));
+                keys.push_back(person_keys(stored_texts(pol)));
                 slots.push_back(slot);
                 shown_as.push_back(described(c));
                 return true;

@@ -11,6 +11,7 @@
 
 #include "adresar-tool/commands/commands.h"
 #include "adresar-tool/duplicates/likely_same.h"
+#include "adresar-tool/entry/entry_view.h"
 #include "adresar-tool/text/book_errors.h"
 #include "adresar-tool/text/misfits.h"
 #include "adresar-tool/text/say.h"
@@ -520,22 +521,29 @@ bool room_for(std::int32_t records, long adding) {
     return true;
 }
 
-// The entries added that are likely the same person as one before them, and how to merge them.
-void tell_likely(const LikelySame& likely) {
-    for (const std::string& line : likely.lines()) {
-        say(line + "\n");
-    }
-    if (!likely.lines().empty()) {
-        say("(sloučí je adresar-tool merge A B; všechny takové ukáže adresar-tool duplicates)\n");
-    }
-}
-
-// The new entries (those not in the book) to likely, as slots from first on give them.
-void add_new(LikelySame& likely, const Entries& entries, std::int32_t first) {
+// The new entries (those not in the book) to likely, as slots from first on give them; their
+// places in entries.
+std::vector<std::size_t> add_new(LikelySame& likely, const Entries& entries, std::int32_t first) {
+    std::vector<std::size_t> added;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (!entries.in_book(i)) {
-            likely.added(first++, entries.record(i));
+            likely.added(first++, entries.texts(i));
+            added.push_back(i);
         }
+    }
+    return added;
+}
+
+// The entries added (added: their places in entries) that are likely the same person as one
+// before them, and how to merge them.
+void tell_likely(LikelySame& likely, const Entries& entries,
+                 const std::vector<std::size_t>& added) {
+    const std::vector<LikelySame::Hint> hints = likely.hints();
+    for (const LikelySame::Hint& hint : hints) {
+        say(likely_line(described(contact_of(entries.record(added[hint.added]))), hint) + "\n");
+    }
+    if (!hints.empty()) {
+        say("(sloučí je adresar-tool merge A B; všechny takové ukáže adresar-tool duplicates)\n");
     }
 }
 
@@ -597,8 +605,8 @@ int run_import(const ImportRequest& request) {
             report(request.dry_run, adding, static_cast<long>(in.entries.size()) - adding,
                    in.empty);
             if (request.dry_run) {
-                add_new(likely, in.entries, std::max(records, std::int32_t{1}));
-                tell_likely(likely);
+                tell_likely(likely, in.entries,
+                            add_new(likely, in.entries, std::max(records, std::int32_t{1})));
             }
             return finish_output() ? exit_ok : exit_failure;
         }
@@ -611,6 +619,7 @@ int run_import(const ImportRequest& request) {
     bool nothing_new = false;
     std::vector<std::size_t> new_ones;  // the entries to append, by their place in the input
     LikelySame likely;
+    std::int32_t first_new = 0;  // the slot of the first entry appended
     const BookError rewritten = book.apply([&](LockedBook& now, Change& change) {
         // Under the lock: the book as it is now decides what is new.
         Matcher match(in.entries);
@@ -632,7 +641,7 @@ int run_import(const ImportRequest& request) {
             return BookError::about(BookError::Kind::refused, data_file_name);  // nothing to do
         }
         Edit edit = appended(now, {});
-        add_new(likely, in.entries, edit.slot);
+        first_new = edit.slot;
         edit.made_count = static_cast<std::int32_t>(new_ones.size());
         edit.made = [&](std::int32_t i, polozka& record) {
             record = in.entries.record(new_ones[static_cast<std::size_t>(i)]);
@@ -647,7 +656,8 @@ int run_import(const ImportRequest& request) {
     report(false, nothing_new ? 0 : adding,
            static_cast<long>(in.entries.size()) - (nothing_new ? 0 : adding), in.empty);
     if (!nothing_new) {
-        tell_likely(likely);
+        // The entries added compared once the book's lock is let go.
+        tell_likely(likely, in.entries, add_new(likely, in.entries, first_new));
     }
     return finish_output() ? exit_ok : exit_failure;
 }

@@ -1,32 +1,29 @@
 #include "adresar-tool/duplicates/likeness.h"
 
-#include <vector>
-
 namespace {
 
-std::vector<std::string_view> words_of(std::string_view name) {
-    std::vector<std::string_view> words;
-    while (!name.empty()) {
-        const std::size_t space = name.find(' ');
-        words.push_back(name.substr(0, space));
-        name = space == std::string_view::npos ? std::string_view() : name.substr(space + 1);
-    }
-    return words;
+// The next word of a name's words (sorted, one space between them), taken off it.
+std::string_view next_word(std::string_view& words) {
+    const std::size_t space = words.find(' ');
+    const std::string_view word = words.substr(0, space);
+    words = space == std::string_view::npos ? std::string_view() : words.substr(space + 1);
+    return word;
 }
 
-// True when every word of part (sorted) is among those of whole (sorted), each once.
+// True when every word of part is among those of whole, each once (both sorted).
 bool words_within(std::string_view part, std::string_view whole) {
-    const std::vector<std::string_view> p = words_of(part);
-    const std::vector<std::string_view> w = words_of(whole);
-    std::size_t at = 0;
-    for (const std::string_view word : p) {
-        while (at < w.size() && w[at] < word) {
-            ++at;
-        }
-        if (at == w.size() || w[at] != word) {
+    while (!part.empty()) {
+        const std::string_view word = next_word(part);
+        std::string_view other;
+        do {
+            if (whole.empty()) {
+                return false;
+            }
+            other = next_word(whole);
+        } while (other < word);
+        if (other != word) {
             return false;
         }
-        ++at;
     }
     return true;
 }
@@ -42,31 +39,30 @@ Likeness::Names names_of(const PersonKeys& a, const PersonKeys& b) {
                                                                         : Likeness::Names::differ;
 }
 
-// Two texts compared when both are there: same, or other.
-void compare(const std::string& a, const std::string& b, bool& same, bool& other) {
-    same = !a.empty() && a == b;
-    other = !a.empty() && !b.empty() && a != b;
+// Two texts compared when both are there (0: none): same, or other.
+void compare(std::uint64_t a, std::uint64_t b, bool& same, bool& other) {
+    same = a != 0 && a == b;
+    other = a != 0 && b != 0 && a != b;
 }
 
 void telephones(const PersonKeys& a, const PersonKeys& b, Likeness& l) {
     bool a_has = false;
     bool b_has = false;
-    for (const std::string& x : a.telephones) {
-        a_has = a_has || !x.empty();
-        for (const std::string& y : b.telephones) {
-            b_has = b_has || !y.empty();
-            l.same_telephone = l.same_telephone || (!x.empty() && x == y);
+    for (const std::uint64_t x : a.telephones) {
+        a_has = a_has || x != 0;
+        for (const std::uint64_t y : b.telephones) {
+            b_has = b_has || y != 0;
+            l.same_telephone = l.same_telephone || (x != 0 && x == y);
         }
     }
     l.other_telephone = a_has && b_has && !l.same_telephone;
 }
 
 void addresses(const PersonKeys& a, const PersonKeys& b, Likeness& l) {
-    const bool other_postcode =
-        !a.postcode.empty() && !b.postcode.empty() && a.postcode != b.postcode;
+    const bool other_postcode = a.postcode != 0 && b.postcode != 0 && a.postcode != b.postcode;
     compare(a.street, b.street, l.same_address, l.other_address);
     l.same_address = l.same_address && !other_postcode;
-    l.other_address = l.other_address || (!a.street.empty() && !b.street.empty() && other_postcode);
+    l.other_address = l.other_address || (a.street != 0 && b.street != 0 && other_postcode);
 }
 
 }  // namespace
@@ -88,7 +84,7 @@ bool Likeness::one_person() const {
 Likeness likeness(const PersonKeys& a, const PersonKeys& b) {
     Likeness l;
     l.names = names_of(a, b);
-    l.name_words = std::min(a.name_words, b.name_words);
+    l.name_words = std::min<std::size_t>(a.name_words, b.name_words);
     compare(a.email, b.email, l.same_email, l.other_email);
     telephones(a, b, l);
     addresses(a, b, l);

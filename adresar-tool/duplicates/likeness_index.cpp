@@ -1,14 +1,19 @@
 #include "adresar-tool/duplicates/likeness_index.h"
 
+#include <algorithm>
+
+#include "base/hash.h"
+
 void LikenessIndex::add(int id, const PersonKeys& keys) {
-    if (static_cast<std::size_t>(id) >= seen_.size()) {
-        seen_.resize(static_cast<std::size_t>(id) + 1, 0);
-    }
-    std::string last;  // the same number in both fields is one key
-    for_keys(keys, [&](const std::string& key) {
-        if (key != last) {
-            ids_[key].push_back(id);
-        }
-        last = key;
+    for_keys(keys, [&](std::uint64_t key) {
+        keys_.push_back((key >> id_bits << id_bits) | static_cast<std::uint64_t>(id));
     });
+}
+
+void LikenessIndex::sort() {
+    std::sort(keys_.begin(), keys_.end());
+}
+
+std::uint64_t LikenessIndex::name_key(const std::string& name) {
+    return bytes_hash(name) * 3 + 2;
 }

@@ -161,10 +161,11 @@ class Hints(ToolTest):
                 code, out, err = self.tool("import", *(["--dry-run"] if dry else []), cards)
                 self.assertEqual(code, 0, err)
                 lines = out.decode().splitlines()
-                self.assertIn("Jan Novak <JAN.NOVAK@firma.cz> (položka 3): možná totéž co "
-                              "položka 1 (Ing. Jan Novák <Jan.Novak@Firma.cz>)", lines)
-                self.assertIn("Jana Nováková (položka 4): možná totéž co položka 2 (Jana "
-                              "Nováková)", lines)
+                self.assertEqual(lines[1:], [
+                    "Jan Novak <JAN.NOVAK@firma.cz> (položka 3): možná totéž co položka 1",
+                    "Jana Nováková (položka 4): možná totéž co položka 2",
+                    "(sloučí je adresar-tool merge A B; všechny takové ukáže adresar-tool "
+                    "duplicates)"])
                 # Ota Veselý only shares Jana Nováková's landline: no hint.
                 self.assertFalse(any("Veselý" in line for line in lines), lines)
         self.assertEqual(len(entries(self.dat)), 5)

@@ -30,8 +30,7 @@ CZECH = [
 ]
 
 # What import says when it adds CZECH and CZECH[1] again: the second is likely the first.
-TWICE = ("Květa Říha <kveta@riha.cz> (položka 5): možná totéž co položka 2 (Květa Říha "
-         "<kveta@riha.cz>)\n"
+TWICE = ("Květa Říha <kveta@riha.cz> (položka 5): možná totéž co položka 2\n"
          "(sloučí je adresar-tool merge A B; všechny takové ukáže adresar-tool duplicates)\n")
 
 
