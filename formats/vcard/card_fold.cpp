@@ -267,23 +267,30 @@ bool fold_card(std::string_view bytes, const ReadCard& from, std::string_view fr
     Folding folding(card, from, charsets);
     folding.fold(from_name, fold);
     const std::vector<Added>& added = folding.added();
-    fold.bytes = folding.bytes([](std::size_t) { return true; });
-    if (gives(fold.bytes, charsets, card.record)) {
-        return true;
-    }
-    // Some line would change what the card gives the book: each the mapping reads is tried on
-    // its own, after those taken before it.
-    std::vector<bool> taken(added.size(), true);
+    // Each line the mapping reads is taken only where it leaves what the card gives the book as
+    // it was, with the lines taken so far; again until no more can be, so that the lines left
+    // out are left out of the card as it ends, and folding again adds nothing.
+    std::vector<bool> taken(added.size());
     for (std::size_t i = 0; i < added.size(); ++i) {
         taken[i] = !added[i].mapped;
     }
-    for (std::size_t i = 0; i < added.size(); ++i) {
-        if (!added[i].mapped) {
-            continue;
+    for (bool more = true; more;) {
+        more = false;
+        for (std::size_t i = 0; i < added.size(); ++i) {
+            if (taken[i]) {
+                continue;
+            }
+            taken[i] = true;
+            if (gives(folding.bytes([&](std::size_t k) { return taken[k]; }), charsets,
+                      card.record)) {
+                more = true;
+            } else {
+                taken[i] = false;
+            }
         }
-        taken[i] = true;
-        if (!gives(folding.bytes([&](std::size_t k) { return taken[k]; }), charsets, card.record)) {
-            taken[i] = false;
+    }
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        if (!taken[i]) {
             fold.left_out.push_back(added[i].what);
         }
     }
