@@ -69,9 +69,11 @@ void settle_merges(const SyncState& state, Plan& plan) {
             continue;  // the entry merged into is gone too: this one is deleted as any other
         }
         // Neither is the card's entry back (it was merged), nor is the card removed as the card
-        // of a deleted entry: its contents go to the other card first.
+        // of a deleted entry: its contents go to the other card first. Nor is the entry one the
+        // book lost (sync/guard.h): merging most of a small book is no book emptied.
         p.book = BookAction::none;
         p.came_back = false;
+        --plan.gone.entries;
         if (takes_cards(into)) {
             into.folder = FolderAction::merge;
             p.folder = FolderAction::remove;

@@ -300,6 +300,39 @@ TEST(SyncPlan, AMergedEntrysCardGoesIntoTheCardOfTheEntryItWasMergedInto) {
     EXPECT_TRUE(r.plan.absorptions.empty());
 }
 
+TEST(SyncPlan, MergingMostOfABookIsNoBookEmptied) {
+    // Nine synced entries, three people three times each, merged into three: no entry is lost,
+    // and the sync is not refused as one that would empty the folder.
+    std::vector<OldPair> pairs;
+    std::vector<Card> cards;
+    std::vector<std::uint64_t> book;
+    for (std::uint64_t i = 0; i < 3; ++i) {
+        const std::string a = "a" + std::to_string(i) + ".vcf";
+        pairs.push_back(edited(pair(0xA0 + i, 0xCA0 + i, a), 0xF0 + i));
+        cards.push_back({a, F0, 0xCA0 + i, 0xA0 + i});
+        for (const char other : {'b', 'c'}) {
+            const std::string file = other + std::to_string(i) + ".vcf";
+            const std::uint64_t texts = (other == 'b' ? 0xB0 : 0xC0) + i;
+            pairs.push_back(pair(texts, 0xCB0 + texts, file));
+            pairs.back().into = a;
+            cards.push_back({file, F0, 0xCB0 + texts, texts});
+        }
+        book.push_back(0xF0 + i);
+    }
+    const Planned r = run(pairs, book, cards);
+    EXPECT_EQ(r.plan.absorptions.size(), 6u);
+    EXPECT_EQ(r.plan.gone.entries, 0u);
+    const Verdict v = judge(r.plan, {});
+    EXPECT_FALSE(v.refused());
+    EXPECT_EQ(v.cards_removed, 0u);
+    // The same six entries deleted instead of merged: most of the folder's cards would go.
+    std::vector<OldPair> deleted = pairs;
+    for (OldPair& p : deleted) {
+        p.into.clear();
+    }
+    EXPECT_TRUE(judge(run(deleted, book, cards).plan, {}).refused());
+}
+
 TEST(SyncPlan, AMergeUndoneOrDeletedOrInConflictFoldsNothing) {
     const Merged m;
     const std::vector<Card> cards = {{"a.vcf", F0, C0, E0}, {"b.vcf", F0, C1, E1}};
