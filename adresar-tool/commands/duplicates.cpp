@@ -19,20 +19,30 @@ namespace {
 // pairs that joined them: "(12 a 40: stejný e-mail; 40 a 41: stejný telefon)".
 std::string group_line(const DuplicateGroup& group, const std::vector<std::int32_t>& slots,
                        const std::vector<std::string>& shown_as) {
+    // Appended piece by piece: GCC 12 takes "" + std::string for overlapping copies
+    // (-Wrestrict).
     std::string line;
     for (const int m : group.members) {
-        line += (line.empty() ? "" : " ") + std::to_string(slots[static_cast<std::size_t>(m)]);
+        if (!line.empty()) {
+            line += ' ';
+        }
+        line += std::to_string(slots[static_cast<std::size_t>(m)]);
     }
     line += ":";
     for (std::size_t i = 0; i < group.members.size(); ++i) {
-        line += (i == 0 ? " " : "; ") + shown_as[static_cast<std::size_t>(group.members[i])];
+        line += i == 0 ? " " : "; ";
+        line += shown_as[static_cast<std::size_t>(group.members[i])];
     }
     std::string why;
     for (const Link& link : group.links) {
-        why += why.empty() ? "" : "; ";
+        if (!why.empty()) {
+            why += "; ";
+        }
         if (group.members.size() > 2) {
-            why += std::to_string(slots[static_cast<std::size_t>(link.a)]) + " a " +
-                   std::to_string(slots[static_cast<std::size_t>(link.b)]) + ": ";
+            why += std::to_string(slots[static_cast<std::size_t>(link.a)]);
+            why += " a ";
+            why += std::to_string(slots[static_cast<std::size_t>(link.b)]);
+            why += ": ";
         }
         why += likeness_reasons(link.likeness);
     }

@@ -96,7 +96,8 @@ std::string likeness_reasons(const Likeness& l) {
     std::string text;
     const auto add = [&](bool holds, const char* reason) {
         if (holds) {
-            text += (text.empty() ? "" : ", ") + std::string(reason);
+            text += text.empty() ? "" : ", ";
+            text += reason;
         }
     };
     add(l.names == Likeness::Names::same, "stejné jméno");
