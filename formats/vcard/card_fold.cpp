@@ -94,16 +94,26 @@ std::string head_of(const VcardProperty& p, std::string_view group) {
     return head;
 }
 
-// A line's physical lines with the card's line break, without the blank lines after them.
+// The next physical line of raw without its break (LF, and the CRs before it); raw goes on after.
+std::string_view next_line(std::string_view& raw) {
+    const std::size_t lf = raw.find('\n');
+    std::string_view line = raw.substr(0, lf);
+    raw = lf == std::string_view::npos ? std::string_view() : raw.substr(lf + 1);
+    while (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
+// A line's physical lines with the card's line break, without the white space it starts with
+// (the reader passes over it where no line is open, but after a line it reads as that line's
+// fold) and without the blank lines after it.
 std::string with_newline(std::string_view raw, std::string_view newline) {
     std::string out;
+    const std::size_t text = raw.find_first_not_of(" \t");
+    raw.remove_prefix(text == std::string_view::npos ? raw.size() : text);
     while (!raw.empty()) {
-        const std::size_t lf = raw.find('\n');
-        std::string_view line = raw.substr(0, lf);
-        raw = lf == std::string_view::npos ? std::string_view() : raw.substr(lf + 1);
-        while (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
+        const std::string_view line = next_line(raw);
         if (!line.empty()) {
             out += line;
             out += newline;
@@ -112,11 +122,31 @@ std::string with_newline(std::string_view raw, std::string_view newline) {
     return out;
 }
 
+// Whether a line, as its bytes end, takes in the line after it: a quoted-printable value whose
+// last line ends with "=" goes on in the next whatever it is, a base64 value of a 2.1 card in
+// the next that is all base64. A blank line among its bytes ended it already.
+bool goes_on(std::string_view raw, const VcardProperty& p, bool card_21) {
+    std::string_view last;
+    while (!raw.empty()) {
+        const std::string_view line = next_line(raw);
+        if (line.empty()) {
+            return false;
+        }
+        last = line;
+    }
+    const std::string_view encoding = p.param("ENCODING");
+    if (same_ascii_letters(encoding, "QUOTED-PRINTABLE")) {
+        return !last.empty() && last.back() == '=';
+    }
+    return card_21 && (same_ascii_letters(encoding, "BASE64") || same_ascii_letters(encoding, "B"));
+}
+
 // A line to add, and whether the card mapping reads it.
 struct Added {
     std::string bytes;
     bool mapped = false;
-    std::string what;  // name and value, for a line left out
+    std::string what;      // name and value, for a line left out
+    bool goes_on = false;  // it takes in the line after it
 };
 
 // The lines added to a card.
@@ -149,24 +179,34 @@ class Folding {
                 once_.insert(p.name);
             }
             const bool mapped = wanted_property(p.name);
-            added_.push_back({written(line), mapped, mapped ? p.name + " " + p.value : ""});
+            std::string bytes = written(line);
+            const bool open = goes_on(bytes, p, card_.document.version == "2.1");
+            added_.push_back(
+                {std::move(bytes), mapped, mapped ? p.name + " " + p.value : "", open});
         }
     }
 
     const std::vector<Added>& added() const { return added_; }
 
-    // The card with the lines added that take says to take.
-    template <typename Take>
-    std::string bytes(Take take) const {
+    // The card with the lines added that lines names, in that order. Each reads as the line it
+    // is, whatever stands around it: a blank line goes after a line that would take in the next
+    // one, and before an END that starts with white space (it would read as a fold).
+    std::string bytes(const std::vector<std::size_t>& lines) const {
         CardDocument document = card_.document;
-        std::string lines;
-        for (std::size_t i = 0; i < added_.size(); ++i) {
-            if (take(i)) {
-                lines += added_[i].bytes;
-            }
-        }
         CardLine& end = document.lines.back();  // END:VCARD
-        end.raw = lines + end.raw;
+        const CardLine& last = document.lines[document.lines.size() - 2];
+        bool open = goes_on(last.raw, last.property, document.version == "2.1");
+        std::string text;
+        for (const std::size_t i : lines) {
+            text += open ? document.newline : "";
+            text += added_[i].bytes;
+            open = added_[i].goes_on;
+        }
+        const bool folds_end = end.raw.front() == ' ' || end.raw.front() == '\t';
+        if (!text.empty() && (open || folds_end)) {
+            text += document.newline;
+        }
+        end.raw = text + end.raw;
         return write_card_document(document);
     }
 
@@ -267,33 +307,31 @@ bool fold_card(std::string_view bytes, const ReadCard& from, std::string_view fr
     Folding folding(card, from, charsets);
     folding.fold(from_name, fold);
     const std::vector<Added>& added = folding.added();
-    // Each line the mapping reads is taken only where it leaves what the card gives the book as
-    // it was, with the lines taken so far; again until no more can be, so that the lines left
-    // out are left out of the card as it ends, and folding again adds nothing.
-    std::vector<bool> taken(added.size());
+    // The lines the mapping does not read go in as they come; each it reads only where it
+    // leaves what the card gives the book as it was, put after those taken so far, and again
+    // until no more can be: the card folded again, with the lines taken in that order, tries the
+    // ones left out just so, and takes nothing more.
+    std::vector<std::size_t> taken;
+    std::vector<std::size_t> left;
     for (std::size_t i = 0; i < added.size(); ++i) {
-        taken[i] = !added[i].mapped;
+        (added[i].mapped ? left : taken).push_back(i);
     }
     for (bool more = true; more;) {
         more = false;
-        for (std::size_t i = 0; i < added.size(); ++i) {
-            if (taken[i]) {
-                continue;
-            }
-            taken[i] = true;
-            if (gives(folding.bytes([&](std::size_t k) { return taken[k]; }), charsets,
-                      card.record)) {
+        for (auto it = left.begin(); it != left.end();) {
+            taken.push_back(*it);
+            if (gives(folding.bytes(taken), charsets, card.record)) {
+                it = left.erase(it);
                 more = true;
             } else {
-                taken[i] = false;
+                taken.pop_back();
+                ++it;
             }
         }
     }
-    for (std::size_t i = 0; i < added.size(); ++i) {
-        if (!taken[i]) {
-            fold.left_out.push_back(added[i].what);
-        }
+    for (const std::size_t i : left) {
+        fold.left_out.push_back(added[i].what);
     }
-    fold.bytes = folding.bytes([&](std::size_t k) { return taken[k]; });
+    fold.bytes = folding.bytes(taken);
     return true;
 }

@@ -27,6 +27,8 @@ struct Fold {
 // stay its own. Each property taken keeps its parameters, but for PREF, so that the card's own
 // values stay the ones preferred, and its group, renamed where the card uses that group. The
 // card's lines stay as they are, byte for byte; the new ones go before END, with its line
-// breaks. from_name names from in a NOTE. False with why (Czech) when bytes are no card.
+// breaks: first those the card mapping does not read, then those it does, each reading as the
+// line it was (a blank line after one that would take in the next). from_name names from in a
+// NOTE. False with why (Czech) when bytes are no card.
 bool fold_card(std::string_view bytes, const ReadCard& from, std::string_view from_name,
                const Charsets& charsets, Fold& fold, std::string& why);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/text.h"
@@ -67,15 +68,16 @@ TEST(CardFold, TheOtherCardsPropertiesComeAfterTheCardsOwn) {
         fold.bytes.compare(0, card_a.size() - end.size(), card_a, 0, card_a.size() - end.size()),
         0);
     const std::string added = fold.bytes.substr(card_a.size() - end.size());
+    // What the card mapping does not read first, then what it does, each in its order.
     EXPECT_EQ(added,
-              "adresar1.EMAIL;TYPE=WORK:jan@firma.cz\r\n"
               "adresar1.X-ABLabel:pr\xC3\xA1"
               "ce\r\n"
-              "TEL;TYPE=CELL:777 111 222\r\n"
               "NOTE:Potkali jsme se\r\n"
               "  na pla\xC5\xBE"
               "i\r\n"
-              "NOTE:BDAY z karty b.vcf: 1981-02-01\r\n" +
+              "NOTE:BDAY z karty b.vcf: 1981-02-01\r\n"
+              "adresar1.EMAIL;TYPE=WORK:jan@firma.cz\r\n"
+              "TEL;TYPE=CELL:777 111 222\r\n" +
                   end);
     // The same e-mail without case and the same number by its digits were there already; the
     // other birthday went into a note, told.
@@ -106,6 +108,48 @@ TEST(CardFold, AValueTheBookWouldTakeIsLeftOut) {
     EXPECT_EQ(fold.bytes,
               "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Nov\xC3\xA1k;Jan;;;\r\nFN:Jan Nov\xC3\xA1k\r\n"
               "EMAIL:jan@novak.cz\r\nEMAIL;TYPE=HOME:jan@doma.cz\r\nEND:VCARD\r\n");
+}
+
+// A line copied as it stands reads as the line it was wherever it lands: its white space ahead
+// (passed over after a blank line, a fold after another line) goes, and a blank line ends a line
+// that would take in the next, as one did in the card it came from.
+TEST(CardFold, EachLineAddedReadsAsItselfAmongTheOthers) {
+    const std::string head = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Nov\xC3\xA1k;Jan;;;\r\n";
+    const struct {
+        const char* what;
+        std::string into;
+        std::string from;
+        std::string added;  // before the card's END
+    } cases[] = {
+        {"white space ahead of a line after a blank one", head + "END:VCARD\r\n",
+         head + "NOTE:Potkali jsme se\r\n\r\n X-TWITTER:@jan\r\nEND:VCARD\r\n",
+         "NOTE:Potkali jsme se\r\nX-TWITTER:@jan\r\n"},
+        {"a quoted-printable value ending in = before a blank line", head + "END:VCARD\r\n",
+         head + "NOTE;ENCODING=QUOTED-PRINTABLE:Potkali=\r\n\r\nX-TWITTER:@jan\r\nEND:VCARD\r\n",
+         "NOTE;ENCODING=QUOTED-PRINTABLE:Potkali=\r\n\r\nX-TWITTER:@jan\r\n"},
+        {"the card's END after a blank line, with white space ahead",
+         head + "NOTE:doma\r\n\r\n END:VCARD\r\n", head + "X-TWITTER:@jan\r\nEND:VCARD\r\n",
+         "X-TWITTER:@jan\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Fold fold = folded(c.into, c.from);
+        const std::size_t end = c.into.rfind("END:VCARD");
+        const std::size_t own = c.into.find_last_not_of(" \t", end - 1) + 1;
+        EXPECT_EQ(fold.bytes, c.into.substr(0, own) + c.added + c.into.substr(own));
+        // Every property of the other card is in the folded one as it was there.
+        const ReadCard from = read(c.from);
+        const ReadCard after = read(fold.bytes);
+        for (const CardLine& line : from.document.lines) {
+            const auto same = [&](const CardLine& l) {
+                return l.property.name == line.property.name &&
+                       l.property.value == line.property.value;
+            };
+            EXPECT_TRUE(std::any_of(after.document.lines.begin(), after.document.lines.end(), same))
+                << line.property.name;
+        }
+        EXPECT_EQ(folded(fold.bytes, c.from).bytes, fold.bytes);
+    }
 }
 
 TEST(CardFold, BytesThatAreNoCardAreRefused) {
