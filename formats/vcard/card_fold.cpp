@@ -214,8 +214,11 @@ class Folding {
     // The other card's value of a property held once, in a NOTE.
     void note(const VcardProperty& p, std::string_view from_name, Fold& fold) {
         Misfits ignored;
-        const std::string text = p.name + " z karty " + std::string(from_name) + ": " +
-                                 std::string(without_blanks(decoded_value(p, charsets_, ignored)));
+        std::string text = p.name + " z karty " + std::string(from_name) + ": " +
+                           std::string(without_blanks(decoded_value(p, charsets_, ignored)));
+        while (text.back() == '\r') {
+            text.pop_back();  // it would be read as the line's break
+        }
         std::string value;
         append_escaped(value, text);
         VcardProperty as_note;
@@ -244,8 +247,12 @@ class Folding {
         const std::string content = head + ":" + p.value;
         // A quoted-printable value is not folded: a fold after its "=" would read as its own
         // soft line break.
+        // A CR at its end would be read as part of the line break, an "=" as a soft break: a
+        // soft break after them keeps them (and a blank line then ends the value).
         if (same_ascii_letters(p.param("ENCODING"), "QUOTED-PRINTABLE")) {
-            return content + card_.document.newline;
+            const bool keep_end =
+                !p.value.empty() && (p.value.back() == '\r' || p.value.back() == '=');
+            return content + (keep_end ? "=" : "") + card_.document.newline;
         }
         return fresh_line(content);
     }

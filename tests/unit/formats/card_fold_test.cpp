@@ -127,6 +127,10 @@ TEST(CardFold, EachLineAddedReadsAsItselfAmongTheOthers) {
         {"a quoted-printable value ending in = before a blank line", head + "END:VCARD\r\n",
          head + "NOTE;ENCODING=QUOTED-PRINTABLE:Potkali=\r\n\r\nX-TWITTER:@jan\r\nEND:VCARD\r\n",
          "NOTE;ENCODING=QUOTED-PRINTABLE:Potkali=\r\n\r\nX-TWITTER:@jan\r\n"},
+        {"a quoted-printable value ending in a CR, written anew for a 2.1 card",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nov\xC3\xA1k;Jan\r\nEND:VCARD\r\n",
+         head + "NOTE;ENCODING=QUOTED-PRINTABLE:Potkali\r=\r\n\r\nEND:VCARD\r\n",
+         "NOTE;ENCODING=QUOTED-PRINTABLE:Potkali\r=\r\n\r\n"},
         {"the card's END after a blank line, with white space ahead",
          head + "NOTE:doma\r\n\r\n END:VCARD\r\n", head + "X-TWITTER:@jan\r\nEND:VCARD\r\n",
          "X-TWITTER:@jan\r\n\r\n"},
@@ -137,10 +141,15 @@ TEST(CardFold, EachLineAddedReadsAsItselfAmongTheOthers) {
         const std::size_t end = c.into.rfind("END:VCARD");
         const std::size_t own = c.into.find_last_not_of(" \t", end - 1) + 1;
         EXPECT_EQ(fold.bytes, c.into.substr(0, own) + c.added + c.into.substr(own));
-        // Every property of the other card is in the folded one as it was there.
+        // Every property of the other card but its frame and name is in the folded one as it
+        // was there.
         const ReadCard from = read(c.from);
         const ReadCard after = read(fold.bytes);
         for (const CardLine& line : from.document.lines) {
+            const std::string& name = line.property.name;
+            if (name == "BEGIN" || name == "VERSION" || name == "N" || name == "END") {
+                continue;
+            }
             const auto same = [&](const CardLine& l) {
                 return l.property.name == line.property.name &&
                        l.property.value == line.property.value;
