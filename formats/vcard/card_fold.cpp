@@ -166,8 +166,16 @@ class Folding {
     }
 
     void fold(std::string_view from_name, Fold& fold) {
+        // The card's first VERSION says how the lines after it fold; those before it fold as
+        // 3.0 and 4.0 do.
+        bool read_as_21 = false;
+        bool version_said = false;
         for (const CardLine& line : from_.document.lines) {
             const VcardProperty& p = line.property;
+            if (p.name == "VERSION" && !version_said) {
+                version_said = true;
+                read_as_21 = from_.document.version == "2.1";
+            }
             if (identity_property(p.name) || !present_.insert(key_of(p, charsets_)).second) {
                 continue;
             }
@@ -179,7 +187,7 @@ class Folding {
                 once_.insert(p.name);
             }
             const bool mapped = wanted_property(p.name);
-            std::string bytes = written(line);
+            std::string bytes = written(line, read_as_21);
             const bool open = goes_on(bytes, p, card_.document.version == "2.1");
             added_.push_back(
                 {std::move(bytes), mapped, mapped ? p.name + " " + p.value : "", open});
@@ -230,12 +238,11 @@ class Folding {
         }
     }
 
-    // A line of the other card as this card holds it.
-    std::string written(const CardLine& line) {
+    // A line of the other card, folded as 2.1 folds or not, as this card holds it.
+    std::string written(const CardLine& line, bool read_as_21) {
         const VcardProperty& p = line.property;
         const std::string group = group_for(p.group);
-        const bool same_folding =
-            (from_.document.version == "2.1") == (card_.document.version == "2.1");
+        const bool same_folding = read_as_21 == (card_.document.version == "2.1");
         if (group == p.group && !preferred(p) && same_folding) {
             return with_newline(line.raw, card_.document.newline);
         }

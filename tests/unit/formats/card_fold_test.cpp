@@ -131,6 +131,11 @@ TEST(CardFold, EachLineAddedReadsAsItselfAmongTheOthers) {
          "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nov\xC3\xA1k;Jan\r\nEND:VCARD\r\n",
          head + "NOTE;ENCODING=QUOTED-PRINTABLE:Potkali\r=\r\n\r\nEND:VCARD\r\n",
          "NOTE;ENCODING=QUOTED-PRINTABLE:Potkali\r=\r\n\r\n"},
+        {"a folded line before the other card's VERSION:2.1 (it folds as 3.0 does)",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nov\xC3\xA1k;Jan\r\nEND:VCARD\r\n",
+         "BEGIN:VCARD\r\nX-TWITTER:@jan\r\n  novak\r\nVERSION:2.1\r\nN:Nov\xC3\xA1k;Jan\r\n"
+         "END:VCARD\r\n",
+         "X-TWITTER:@jan novak\r\n"},
         {"the card's END after a blank line, with white space ahead",
          head + "NOTE:doma\r\n\r\n END:VCARD\r\n", head + "X-TWITTER:@jan\r\nEND:VCARD\r\n",
          "X-TWITTER:@jan\r\n\r\n"},
