@@ -1,5 +1,7 @@
 #include "base/fold.h"
 
+#include <array>
+
 #include "base/cp852.h"
 
 namespace {
@@ -60,4 +62,16 @@ std::string fold(std::string_view utf8) {
         }
     }
     return out;
+}
+
+std::string_view fold_cp852(unsigned char byte) {
+    static const std::array<std::string, 256> table = [] {
+        std::array<std::string, 256> t;
+        for (int b = 0; b < 256; ++b) {
+            t[static_cast<std::size_t>(b)] =
+                fold(cp852_to_utf8(std::string(1, static_cast<char>(b))));
+        }
+        return t;
+    }();
+    return table[byte];
 }

@@ -11,7 +11,8 @@ Verdict judge(const Plan& plan, Missing missing) {
     Verdict v;
     for (const PlannedPair& p : plan.pairs) {
         v.entries_deleted += p.book == BookAction::remove ? 1 : 0;
-        v.cards_removed += p.folder == FolderAction::remove ? 1 : 0;
+        // A card folded into another goes with nothing lost.
+        v.cards_removed += p.folder == FolderAction::remove && !p.absorbed ? 1 : 0;
     }
     const Gone& gone = plan.gone;
     if (gone.paired == 0) {

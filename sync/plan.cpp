@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sync/plan_merges.h"
+
 namespace {
 
 // The entries not yet paired, by their text hash, each hash's in slot order: identical entries
@@ -228,6 +230,7 @@ Plan plan_sync(const SyncState& state, const std::vector<std::uint64_t>& entries
     }
     pairs.resize(kept);
     plan.pairs = std::move(pairs);
+    settle_merges(state, plan);
 
     // What is new on either side: a card equal to an entry is that entry's, the rest is new on
     // the other side.

@@ -81,6 +81,19 @@ struct PlannedPair {
     bool came_back = false;  // the entry was deleted, the card changed: it comes back
     bool first = false;      // the card is paired for the first time (its losses are told)
     bool skipped = false;    // the card cannot be read: nothing done for the pair
+    // Its entry was merged into another pair's (adresar-tool merge): its card is folded into
+    // that pair's card, which the sync merges, and is removed (FolderAction::remove).
+    bool absorbed = false;
+    // Its entry was merged into another pair's whose card cannot take it in this sync (a
+    // conflict, an unreadable card, a card the entry takes or writes anew): nothing done, the
+    // pair kept as the last sync left it, for a sync after this one.
+    bool waits = false;
+};
+
+// A card folded into another's: both pairs' places among the plan's.
+struct Absorption {
+    int into = -1;
+    int from = -1;
 };
 
 // Of the pairs of the last sync, how many lost their card and how many their entry since: what
@@ -94,6 +107,7 @@ struct Gone {
 struct Plan {
     std::vector<PlannedPair> pairs;
     std::vector<int> unreadable;  // cards of no pair that cannot be read, left alone
+    std::vector<Absorption> absorptions;
     Gone gone;
 };
 

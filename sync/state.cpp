@@ -126,10 +126,14 @@ std::vector<std::string_view> fields_of(std::string_view line) {
     }
 }
 
-// A pair's line, its names unescaped into uid and file.
+// A pair's line, its names unescaped into uid, file and into.
 bool read_pair(const std::vector<std::string_view>& f, SyncPair& pair, std::string& uid,
-               std::string& file) {
-    if (f.size() != 7 || f[0] != "pair" || !parse_hex(f[1], pair.entry) ||
+               std::string& file, std::string& into) {
+    into.clear();
+    if (f.size() == 8 && (!unescape(f[7], into) || !is_card_file_name(into))) {
+        return false;
+    }
+    if ((f.size() != 7 && f.size() != 8) || f[0] != "pair" || !parse_hex(f[1], pair.entry) ||
         !parse_hex(f[3], pair.card) || !parse_hex(f[4], pair.facts.hash) || !unescape(f[5], uid) ||
         !unescape(f[6], file) || !is_card_file_name(file)) {
         return false;
@@ -157,8 +161,13 @@ bool same_hashes(const SyncPair& a, const SyncPair& b) {
            a.card == b.card && a.facts == b.facts;
 }
 
-bool SyncState::add(SyncPair pair, std::string_view uid, std::string_view file) {
+bool SyncState::add(SyncPair pair, std::string_view uid, std::string_view file,
+                    std::string_view into) {
     if (!names_.add(file, pair.file)) {
+        return false;
+    }
+    pair.has_into = false;
+    if (!into.empty() && !merge_into(pair, into)) {
         return false;
     }
     // A UID that is the file's name without ".vcf", as the sync's own cards have it, is read
@@ -170,6 +179,14 @@ bool SyncState::add(SyncPair pair, std::string_view uid, std::string_view file) 
         return false;
     }
     pairs.push_back(pair);
+    return true;
+}
+
+bool SyncState::merge_into(SyncPair& pair, std::string_view file) {
+    if (!names_.add(file, pair.into)) {
+        return false;
+    }
+    pair.has_into = true;
     return true;
 }
 
@@ -205,7 +222,8 @@ bool read_state(std::string_view bytes, SyncState& state, std::string& why) {
             SyncPair pair;
             std::string uid;
             std::string file;
-            ok = read_pair(f, pair, uid, file) && state.add(pair, uid, file);
+            std::string into;
+            ok = read_pair(f, pair, uid, file, into) && state.add(pair, uid, file, into);
         }
         if (!ok) {
             why = "řádek " + std::to_string(number) + " je poškozený";
@@ -229,7 +247,8 @@ StateWriter::StateWriter(std::string_view folder, std::function<void(std::string
     sink_(line_);
 }
 
-void StateWriter::add(const SyncPair& p, std::string_view uid, std::string_view file) {
+void StateWriter::add(const SyncPair& p, std::string_view uid, std::string_view file,
+                      std::string_view into) {
     // Piece by piece: GCC 12 takes a chain of + for overlapping copies (-Wrestrict).
     line_ = "pair\t";
     line_ += hex(p.entry);
@@ -243,6 +262,10 @@ void StateWriter::add(const SyncPair& p, std::string_view uid, std::string_view 
     escape_into(line_, uid);
     line_ += '\t';
     escape_into(line_, file);
+    if (!into.empty()) {
+        line_ += '\t';
+        escape_into(line_, into);
+    }
     line_ += '\n';
     sink_(line_);
     ++count_;

@@ -5,7 +5,7 @@
 //
 //   adresar-tool sync 1
 //   folder<TAB>/home/jana/.contacts/adresar
-//   pair<TAB>ENTRY<TAB>NOW<TAB>CARD<TAB>FACTS<TAB>UID<TAB>FILE
+//   pair<TAB>ENTRY<TAB>NOW<TAB>CARD<TAB>FACTS<TAB>UID<TAB>FILE[<TAB>INTO]
 //   ...
 //   end<TAB>COUNT
 //
@@ -14,8 +14,11 @@
 // FACTS the hash of what the file system said of the card then (CardFacts: its size, mtime in
 // nanoseconds and inode), so that an unchanged card need not be read again; the hashes are 16
 // hexadecimal digits. UID and FILE are escaped (\\, \t, \n, \r, \xHH); FILE is the card's name
-// in the folder, one is_card_file_name takes, and the folder's path holds no NUL. The last line
-// counts the pairs, so that a file cut short is never taken for a shorter state.
+// in the folder, one is_card_file_name takes, and the folder's path holds no NUL. INTO, written
+// only for an entry the tool merged into another since (adresar-tool merge), is the FILE of the
+// pair whose entry took its texts: the next sync folds this pair's card into that one and
+// removes it. The last line counts the pairs, so that a file cut short is never taken for a
+// shorter state.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +47,9 @@ struct SyncPair {
     CardFacts facts;
     NamePlace uid;
     NamePlace file;  // the card's file name in the folder
+    NamePlace into;  // the card of the pair its entry was merged into; valid when has_into
     bool has_now = false;
+    bool has_into = false;
     // The texts the entry is known by now.
     std::uint64_t identity() const { return has_now ? now : entry; }
 };
@@ -59,10 +64,19 @@ class SyncState {
     std::vector<SyncPair> pairs;  // each put there by add, which gives it its names' places
 
     // Appends a pair with its card's names, which the state copies (a UID that is the file's
-    // name without ".vcf" is not held twice); false when they do not fit.
-    bool add(SyncPair pair, std::string_view uid, std::string_view file);
+    // name without ".vcf" is not held twice), and the card it was merged into, if any; false
+    // when they do not fit.
+    bool add(SyncPair pair, std::string_view uid, std::string_view file,
+             std::string_view into = {});
     std::string_view uid(const SyncPair& pair) const { return names_[pair.uid]; }
     std::string_view file(const SyncPair& pair) const { return names_[pair.file]; }
+    // The card file of the pair its entry was merged into; empty for none.
+    std::string_view into(const SyncPair& pair) const {
+        return pair.has_into ? names_[pair.into] : std::string_view();
+    }
+    // Marks a pair of the state as merged into the pair whose card is file; false when the
+    // name does not fit.
+    bool merge_into(SyncPair& pair, std::string_view file);
 
   private:
     NameText names_;
@@ -76,10 +90,12 @@ bool read_state(std::string_view bytes, SyncState& state, std::string& why);
 class StateWriter {
   public:
     StateWriter(std::string_view folder, std::function<void(std::string_view)> sink);
-    // A pair with its card's names (the pair's own places are not looked at).
-    void add(const SyncPair& pair, std::string_view uid, std::string_view file);
+    // A pair with its card's names (the pair's own places are not looked at), and the card it
+    // was merged into (empty: none).
+    void add(const SyncPair& pair, std::string_view uid, std::string_view file,
+             std::string_view into = {});
     void add(const SyncState& state, const SyncPair& pair) {
-        add(pair, state.uid(pair), state.file(pair));
+        add(pair, state.uid(pair), state.file(pair), state.into(pair));
     }
     // The last line, with the count of pairs.
     void end();

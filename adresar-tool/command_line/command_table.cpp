@@ -206,6 +206,37 @@ constexpr OptionSpec way_back_options[] = {
     dry_run<WayBackRequest>,
 };
 
+constexpr ArgumentSpec merged_slots{"POLOŽKA", "A a B, čísla položek, jak je ukazuje list",
+                                    to<&MergeRequest::slots>};
+
+constexpr Choice merge_prefer_list[] = {
+    choice("A", MergePrefer::a),
+    choice("B", MergePrefer::b),
+    choice("a", MergePrefer::a, nullptr, false),
+    choice("b", MergePrefer::b, nullptr, false),
+};
+constexpr Choices merge_preferred = bind::choices<MergePrefer>(merge_prefer_list, nullptr);
+
+constexpr OptionSpec merge_options[] = {
+    {"prefer", nullptr, "Kde se texty liší, ponechá texty položky {}", to<&MergeRequest::prefer>,
+     &merge_preferred},
+    {.name = "set",
+     .value = "POLE=TEXT",
+     .help = "Text pole sloučené položky",
+     .to = to<&MergeRequest::sets>,
+     .help_of = set_help},
+    dry_run<MergeRequest>,
+};
+
+constexpr const char* duplicates_exit_status =
+    "Návratový kód: 0 úspěch (aspoň jedna skupina), 1 žádná skupina, 2 chyba.\n"
+    "Pravidlo, podle kterého jsou dvě položky nejspíš jedna osoba: man adresar-tool\n";
+constexpr const char* merge_exit_status =
+    "Návratový kód: 0 úspěch (sloučeno, nebo vypsáno, co by se stalo), 2 chybné\n"
+    "použití, pole s různými texty, o kterém nerozhodla volba ani odpověď, položka\n"
+    "mezitím změněná, nebo chyba; adresář se pak nemění.\n"
+    "Podrobně: man adresar-tool\n";
+
 constexpr CommandSpec commands[] = {
     {"list", "Řádek na položku, pole oddělená tabulátory", nullptr, list_options, runs<run_list>},
     {"find", "Položky se všemi slovy; na diakritice nezáleží", &find_words, {}, runs<run_find>},
@@ -233,6 +264,14 @@ constexpr CommandSpec commands[] = {
      runs<run_undo>},
     {"restore", "Vrátí adresář, jak byl po změně ZMĚNA", &restored_change, way_back_options,
      runs<run_restore>},
+    {"duplicates",
+     "Skupiny položek, které jsou nejspíš jedna osoba",
+     nullptr,
+     {},
+     runs<run_duplicates>,
+     duplicates_exit_status},
+    {"merge", "Sloučí položky A a B do A; B se vymaže", &merged_slots, merge_options,
+     runs<run_merge>, merge_exit_status},
 };
 
 // ---- The checks of the table, when it is compiled -------------------------------------------

@@ -129,3 +129,18 @@ struct WayBackRequest {
 // The book as it was before the newest change (undo), or after change N (restore).
 int run_undo(const WayBackRequest& request);
 int run_restore(const WayBackRequest& request);
+
+// The groups of entries that are likely one person; exit_nothing when there are none.
+int run_duplicates();
+
+// Which entry's text a field both entries of a merge have with different texts keeps.
+enum class MergePrefer { none, a, b };
+
+struct MergeRequest {
+    std::vector<std::string> slots;  // A and B, as given
+    MergePrefer prefer = MergePrefer::none;
+    std::vector<std::string> sets;  // FIELD=TEXT: the merged entry's text of a field
+    bool dry_run = false;
+};
+// Two entries made one in A's slot; B deleted.
+int run_merge(const MergeRequest& request);

@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "adresar-tool/commands/commands.h"
+#include "adresar-tool/duplicates/likely_same.h"
+#include "adresar-tool/entry/entry_view.h"
 #include "adresar-tool/text/book_errors.h"
 #include "adresar-tool/text/counts.h"
 #include "adresar-tool/text/looked_at.h"
@@ -656,6 +658,32 @@ bool room_for(std::int32_t records, long adding) {
     return true;
 }
 
+// The new entries (those not in the book) to likely, as slots from first on give them; their
+// places in entries.
+std::vector<std::size_t> add_new(LikelySame& likely, const Entries& entries, std::int32_t first) {
+    std::vector<std::size_t> added;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!entries.in_book(i)) {
+            likely.added(first++, entries.texts(i));
+            added.push_back(i);
+        }
+    }
+    return added;
+}
+
+// The entries added (added: their places in entries) that are likely the same person as one
+// before them, and how to merge them.
+void tell_likely(LikelySame& likely, const Entries& entries,
+                 const std::vector<std::size_t>& added) {
+    const std::vector<LikelySame::Hint> hints = likely.hints();
+    for (const LikelySame::Hint& hint : hints) {
+        say(likely_line(described(contact_of(entries.record(added[hint.added]))), hint) + "\n");
+    }
+    if (!hints.empty()) {
+        say("(sloučí je adresar-tool merge A B; všechny takové ukáže adresar-tool duplicates)\n");
+    }
+}
+
 void report(bool dry_run, long added, long skipped, long empty, long groups) {
     std::string text = dry_run
                            ? "Zkouška nanečisto, nic nezměněno: " + counts::would_be_added(added)
@@ -697,9 +725,13 @@ int run_import(const ImportRequest& request) {
     // again under the lock, on the book as it is then.
     {
         Matcher match(in.entries);
+        LikelySame likely;
         std::int32_t records = 0;
         if (told(book.read_entries([&](std::int32_t slot, const polozka& pol) {
                 records = slot + 1;
+                if (request.dry_run) {
+                    likely.in_book(slot, pol);
+                }
                 return match(slot, pol);
             }))) {
             return exit_failure;
@@ -712,6 +744,10 @@ int run_import(const ImportRequest& request) {
         if (request.dry_run || adding == 0) {
             report(request.dry_run, adding, static_cast<long>(in.entries.size()) - adding, in.empty,
                    in.groups);
+            if (request.dry_run) {
+                tell_likely(likely, in.entries,
+                            add_new(likely, in.entries, std::max(records, std::int32_t{1})));
+            }
             return finish_output() ? exit_ok : exit_failure;
         }
         for (std::size_t i = 0; i < in.entries.size(); ++i) {
@@ -722,10 +758,16 @@ int run_import(const ImportRequest& request) {
     long adding = 0;
     bool nothing_new = false;
     std::vector<std::size_t> new_ones;  // the entries to append, by their place in the input
+    LikelySame likely;
+    std::int32_t first_new = 0;  // the slot of the first entry appended
     const BookError rewritten = book.apply([&](LockedBook& now, Change& change) {
         // Under the lock: the book as it is now decides what is new.
         Matcher match(in.entries);
-        if (BookError e = now.read_entries(std::ref(match)); !e.ok()) {
+        if (BookError e = now.read_entries([&](std::int32_t slot, const polozka& pol) {
+                likely.in_book(slot, pol);
+                return match(slot, pol);
+            });
+            !e.ok()) {
             return e;
         }
         for (std::size_t i = 0; i < in.entries.size(); ++i) {
@@ -739,6 +781,7 @@ int run_import(const ImportRequest& request) {
             return BookError::about(BookError::Kind::refused, data_file_name);  // nothing to do
         }
         Edit edit = appended(now, {});
+        first_new = edit.slot;
         edit.made_count = static_cast<std::int32_t>(new_ones.size());
         edit.made = [&](std::int32_t i, polozka& record) {
             record = in.entries.record(new_ones[static_cast<std::size_t>(i)]);
@@ -752,5 +795,9 @@ int run_import(const ImportRequest& request) {
     }
     report(false, nothing_new ? 0 : adding,
            static_cast<long>(in.entries.size()) - (nothing_new ? 0 : adding), in.empty, in.groups);
+    if (!nothing_new) {
+        // The entries added compared once the book's lock is let go.
+        tell_likely(likely, in.entries, add_new(likely, in.entries, first_new));
+    }
     return finish_output() ? exit_ok : exit_failure;
 }

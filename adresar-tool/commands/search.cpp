@@ -1,4 +1,5 @@
 // list, find and mutt-query: the entries for people to read, and for a mail program to ask.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -13,9 +14,12 @@
 #include "base/fold.h"
 #include "book/book.h"
 #include "formats/entry/contact.h"
+#include "formats/entry/telephone.h"
 #include "platform/text.h"
 
 namespace {
+
+constexpr std::size_t telephone_fields[] = {field::telefon, field::mobil};
 
 // Each code page 852 byte folded, so that a record is folded without converting it first.
 const std::array<std::string, 256>& folded_bytes() {
@@ -41,19 +45,38 @@ void fold_record(const polozka& pol, std::string& out) {
     }
 }
 
+// A word to find: folded, and when it is written as a telephone number, its digits too.
+struct Needle {
+    std::string folded;
+    std::string digits;  // empty: the word is no number
+};
+
+// True when the word's digits occur among those of one of the entry's telephones, a +420 or
+// 00420 prefix aside on either side: 777111222 finds "+420 777 111 222".
+bool in_telephones(const Needle& needle, const polozka& pol) {
+    return !needle.digits.empty() &&
+           std::any_of(std::begin(telephone_fields), std::end(telephone_fields),
+                       [&](std::size_t i) {
+                           return telephone_digits(stored_text(pol, i)).find(needle.digits) !=
+                                  std::string::npos;
+                       });
+}
+
 // Calls each for every entry in which every word occurs in some field; false when the book
 // cannot be read.
 template <typename Each>
 bool for_each_match(const std::vector<std::string>& words, Each each) {
-    std::vector<std::string> needles;
+    std::vector<Needle> needles;
     for (const std::string& w : words) {
-        needles.push_back(fold(platform::argument_utf8(w)));
+        const std::string text = platform::argument_utf8(w);
+        needles.push_back(
+            {fold(text), written_as_telephone(text) ? telephone_digits(text) : std::string()});
     }
     std::string folded;
     return !told(Book().read_entries([&](std::int32_t slot, const polozka& pol) {
         fold_record(pol, folded);
-        for (const std::string& needle : needles) {
-            if (folded.find(needle) == std::string::npos) {
+        for (const Needle& needle : needles) {
+            if (folded.find(needle.folded) == std::string::npos && !in_telephones(needle, pol)) {
                 return true;
             }
         }

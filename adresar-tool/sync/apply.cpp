@@ -24,6 +24,8 @@ bool apply_plan(const PlanInput& in, LearntCards& learnt, platform::FolderWriter
             steps.skip(p);
         } else if (p.conflict) {
             steps.report_conflict(p);
+        } else if (p.waits) {
+            steps.wait(p);
         } else if (!steps.apply(static_cast<int>(i), p)) {
             return false;
         }
@@ -85,6 +87,16 @@ void Steps::report_conflict(const PlannedPair& p) {
         }
     }
     report_.notes.tell(text + "\n  (rozhodne sync --prefer book, nebo --prefer folder)");
+}
+
+void Steps::wait(const PlannedPair& p) {
+    report_.notes.tell("karta " + card_file(p) + " se ke kartě " + into_file(p) +
+                       " (položky byly sloučeny) připojí až při další synchronizaci: ta se teď "
+                       "s položkou nesladí");
+}
+
+std::string Steps::into_file(const PlannedPair& p) const {
+    return std::string(in_.state.into(in_.state.pairs[static_cast<std::size_t>(p.old)]));
 }
 
 std::string Steps::card_file(const PlannedPair& p) const {

@@ -29,6 +29,9 @@ struct SyncChanges {
     std::map<int, std::uint64_t> texts_after;  // a pair -> the texts its entry takes from a card
     std::map<int, CardOut> cards;              // a pair -> the card written for it
     std::vector<std::string> removed;          // the card files removed
+    // The card files folded into another card (their entries were merged), removed once that
+    // card is in place: a sync stopped in between finds them still there, to fold again.
+    std::vector<std::string> removed_after;
 };
 
 // What the changes are made from: both sides as read, and the plan.

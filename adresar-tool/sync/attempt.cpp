@@ -115,6 +115,22 @@ Outcome Attempt::put_cards_in_place() {
         tell("nelze uložit karty do " + looked_at(r.path) + ": " + r.reason);
         return Outcome::failed;
     }
+    // The cards folded into another, once it is in place; the folder synced again, so that
+    // none comes back after the state that has them gone.
+    for (const std::string& file : changes_.removed_after) {
+        const platform::FileResult removed = writer_->remove(file);
+        if (!removed.ok) {
+            tell("nelze smazat " + removed.path + ": " + removed.reason);
+            return Outcome::failed;
+        }
+    }
+    if (!changes_.removed_after.empty()) {
+        const platform::FileResult synced = writer_->commit();
+        if (!synced.ok) {
+            tell("nelze uložit karty do " + synced.path + ": " + synced.reason);
+            return Outcome::failed;
+        }
+    }
     for (auto& [i, card] : changes_.cards) {
         card.facts = facts_of(folder_.path, card.file);
     }

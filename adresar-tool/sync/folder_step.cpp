@@ -4,6 +4,7 @@
 #include "adresar-tool/text/misfits.h"
 #include "base/hash.h"
 #include "formats/entry/contact.h"
+#include "formats/vcard/card_fold.h"
 #include "formats/vcard/vcard_write.h"
 #include "platform/text.h"
 
@@ -15,9 +16,16 @@ bool Steps::folder_step(int i, const PlannedPair& p) {
             }
             return true;
         case FolderAction::remove:
-            changes_.removed.push_back(card_file(p));
-            would("složka: karta " + card_file(p) +
-                  " bude odstraněna (položka byla v adresáři vymazána)");
+            if (p.absorbed) {
+                changes_.removed_after.push_back(card_file(p));
+                would("složka: karta " + card_file(p) +
+                      " bude odstraněna (položka byla sloučena; " +
+                      "co karta má navíc, dostane karta " + into_file(p) + ")");
+            } else {
+                changes_.removed.push_back(card_file(p));
+                would("složka: karta " + card_file(p) +
+                      " bude odstraněna (položka byla v adresáři vymazána)");
+            }
             ++report_.tally.removed;
             return true;
         case FolderAction::merge:
@@ -48,13 +56,63 @@ bool Steps::merge_card(int i, const PlannedPair& p) {
                                "“ se na kartu nezapíše");
         }
     }
-    const std::string bytes = merged_card(card->card, entry, platform::system_charsets());
+    std::string bytes = merged_card(card->card, entry, platform::system_charsets());
+    if (!absorb(i, card->card, bytes)) {
+        return false;
+    }
     if (bytes == card->bytes) {
         ++report_.tally.same;
         return true;  // nothing the book keeps differs: the file stays as it is
     }
     would("složka: karta " + card_file(p) + " dostane texty " + entry_label(p.entry, "položky"));
     return put(i, {card_file(p), bytes_hash(bytes), "", {}}, bytes);
+}
+
+// The cards of the entries merged into the pair's, folded into its card (bytes, merged with the
+// entry already): first what the merge took from the card itself, then each of theirs.
+bool Steps::absorb(int i, const ReadCard& card, std::string& bytes) {
+    const std::string into = card_file(in_.plan.pairs[static_cast<std::size_t>(i)]);
+    const auto fold_in = [&](const ReadCard& from, const std::string& file) {
+        std::string why;
+        Fold fold;
+        if (!fold_card(bytes, from, file, platform::system_charsets(), fold, why)) {
+            report_.notes.tell("karta " + into + ": " + why);
+            return false;
+        }
+        bytes = std::move(fold.bytes);
+        for (const std::string& name : fold.noted) {
+            report_.notes.warn("karta " + into + " už " + name + " má; jiné z karty " + file +
+                               " dostane do poznámky (NOTE)");
+        }
+        for (const std::string& what : fold.left_out) {
+            report_.notes.warn("karta " + into + " nedostane z karty " + file + " " + shown(what) +
+                               ": změnilo by, co karta dává adresáři");
+        }
+        return true;
+    };
+    bool first = true;
+    for (const Absorption& a : in_.plan.absorptions) {
+        if (a.into != i) {
+            continue;
+        }
+        if (first && !fold_in(card, into)) {
+            return false;
+        }
+        first = false;
+        const std::string file = card_file(in_.plan.pairs[static_cast<std::size_t>(a.from)]);
+        std::string why;
+        WholeCard holder;
+        const WholeCard* other = learnt_.whole(file, holder, why);
+        if (other == nullptr) {
+            report_.notes.tell("karta " + file + ": " + why);
+            return false;
+        }
+        if (!fold_in(other->card, file)) {
+            return false;
+        }
+        would("složka: karta " + into + " dostane, co má navíc karta " + file);
+    }
+    return true;
 }
 
 // A card written from the entry: a new one, or one removed from the folder written again.

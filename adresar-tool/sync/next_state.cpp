@@ -12,13 +12,15 @@ struct PairAfter {
     SyncPair pair;  // its places mean nothing here: the names are beside it
     std::string_view uid;
     std::string_view file;
+    std::string_view into;  // a pair kept as it was keeps the card it was merged into
 };
 
 PairAfter pair_after(const PlanInput& in, const SyncChanges& changes, int i) {
     const PlannedPair& p = in.plan.pairs[static_cast<std::size_t>(i)];
     const SyncPair* old = p.old >= 0 ? &in.state.pairs[static_cast<std::size_t>(p.old)] : nullptr;
-    if (p.skipped || p.conflict) {
-        return {*old, in.state.uid(*old), in.state.file(*old)};  // as the last sync left it
+    if (p.skipped || p.conflict || p.waits) {
+        // As the last sync left it.
+        return {*old, in.state.uid(*old), in.state.file(*old), in.state.into(*old)};
     }
     PairAfter s;
     const auto texts = changes.texts_after.find(i);
@@ -48,7 +50,7 @@ PairAfter pair_after(const PlanInput& in, const SyncChanges& changes, int i) {
 
 // Each pair as the sync leaves it, in the book's slot order after the rewrite: the entries
 // kept, then those added, then the pairs of no entry that stay as they were (a card that cannot
-// be read).
+// be read, a card waiting to be folded into another).
 void each_pair_after(const PlanInput& in, const SyncChanges& changes,
                      const std::function<void(const PairAfter&)>& each) {
     std::vector<int> pair_of(in.book.hashes.size(), -1);
@@ -68,7 +70,7 @@ void each_pair_after(const PlanInput& in, const SyncChanges& changes,
     }
     for (std::size_t i = 0; i < in.plan.pairs.size(); ++i) {
         const PlannedPair& p = in.plan.pairs[i];
-        if (p.entry < 0 && p.skipped) {
+        if (p.entry < 0 && (p.skipped || p.waits)) {
             each(pair_after(in, changes, static_cast<int>(i)));
         }
     }
@@ -83,7 +85,7 @@ bool write_next_state(const PlanInput& in, const SyncChanges& changes, bool stat
         if (same && count < in.state.pairs.size()) {
             const SyncPair& old = in.state.pairs[count];
             same = same_hashes(p.pair, old) && p.uid == in.state.uid(old) &&
-                   p.file == in.state.file(old);
+                   p.file == in.state.file(old) && p.into == in.state.into(old);
         } else {
             same = false;
         }
@@ -94,6 +96,6 @@ bool write_next_state(const PlanInput& in, const SyncChanges& changes, bool stat
     }
     return write_state_file(in.folder, [&](StateWriter& writer) {
         each_pair_after(in, changes,
-                        [&](const PairAfter& p) { writer.add(p.pair, p.uid, p.file); });
+                        [&](const PairAfter& p) { writer.add(p.pair, p.uid, p.file, p.into); });
     });
 }

@@ -107,24 +107,9 @@ bool state_files(std::vector<std::string>& names) {
                  "nelze číst složku");
 }
 
-bool note_edit(std::int32_t slot, const polozka& before, const polozka& after) {
+bool change_states(const std::function<bool(SyncState& state)>& change) {
     std::vector<std::string> names;
     if (!state_files(names)) {
-        return false;
-    }
-    if (names.empty()) {
-        return true;
-    }
-    // The entry is the how-manyth with its texts: identical entries are paired in order.
-    const std::uint64_t was = text_hash(before);
-    std::size_t rank = 0;
-    if (told(Book().read_entries([&](std::int32_t s, const polozka& pol) {
-            if (s == slot) {
-                return false;
-            }
-            rank += text_hash(pol) == was ? 1 : 0;
-            return true;
-        }))) {
         return false;
     }
     for (const std::string& name : names) {
@@ -136,22 +121,7 @@ bool note_edit(std::int32_t slot, const polozka& before, const polozka& after) {
         if (!found || state_file_name(state.folder) != name) {
             continue;  // gone meanwhile, or another folder's: no sync reads it under this name
         }
-        // By the texts the entry is known by; else by those it had before an edit that was
-        // noted and never written.
-        bool noted = false;
-        for (const bool unwritten : {false, true}) {
-            std::size_t seen = 0;
-            for (SyncPair& pair : state.pairs) {
-                const std::uint64_t known =
-                    unwritten && pair.has_now ? pair.entry : pair.identity();
-                if (!noted && known == was && seen++ == rank) {
-                    pair.has_now = true;
-                    pair.now = text_hash(after);
-                    noted = true;
-                }
-            }
-        }
-        if (noted && !write_state_file(state.folder, [&](StateWriter& writer) {
+        if (change(state) && !write_state_file(state.folder, [&](StateWriter& writer) {
                 for (const SyncPair& pair : state.pairs) {
                     writer.add(state, pair);
                 }
@@ -160,6 +130,56 @@ bool note_edit(std::int32_t slot, const polozka& before, const polozka& after) {
         }
     }
     return true;
+}
+
+bool texts_rank(std::int32_t slot, const polozka& pol, std::size_t& rank) {
+    const std::uint64_t texts = text_hash(pol);
+    rank = 0;
+    return !told(Book().read_entries([&](std::int32_t s, const polozka& other) {
+        if (s == slot) {
+            return false;
+        }
+        rank += text_hash(other) == texts ? 1 : 0;
+        return true;
+    }));
+}
+
+int pair_known_as(const SyncState& state, std::uint64_t texts, std::size_t rank) {
+    // By the texts the entry is known by; else by those it had before an edit that was noted
+    // and never written.
+    for (const bool unwritten : {false, true}) {
+        std::size_t seen = 0;
+        for (std::size_t i = 0; i < state.pairs.size(); ++i) {
+            const SyncPair& pair = state.pairs[i];
+            const std::uint64_t known = unwritten && pair.has_now ? pair.entry : pair.identity();
+            if (known == texts && seen++ == rank) {
+                return static_cast<int>(i);
+            }
+        }
+    }
+    return -1;
+}
+
+bool note_edit(std::int32_t slot, const polozka& before, const polozka& after) {
+    std::vector<std::string> names;
+    if (!state_files(names)) {
+        return false;
+    }
+    // The entry is the how-manyth with its texts: identical entries are paired in order.
+    std::size_t rank = 0;
+    if (names.empty() || !texts_rank(slot, before, rank)) {
+        return names.empty();
+    }
+    return change_states([&](SyncState& state) {
+        const int i = pair_known_as(state, text_hash(before), rank);
+        if (i < 0) {
+            return false;
+        }
+        SyncPair& pair = state.pairs[static_cast<std::size_t>(i)];
+        pair.has_now = true;
+        pair.now = text_hash(after);
+        return true;
+    });
 }
 
 namespace {

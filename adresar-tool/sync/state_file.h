@@ -49,6 +49,18 @@ bool state_files(std::vector<std::string>& names);
 // cannot be read or written.
 bool note_edit(std::int32_t slot, const polozka& before, const polozka& after);
 
+// Reads each sync state beside the book, lets change change it (true when it did) and writes
+// those it changed. False, told, when a state cannot be read or written.
+bool change_states(const std::function<bool(SyncState& state)>& change);
+
+// How many entries before slot have the texts of pol (read from the book): identical entries
+// are paired in order. False, told, when the book cannot be read.
+bool texts_rank(std::int32_t slot, const polozka& pol, std::size_t& rank);
+
+// The pair of the state for the rank-th entry with those texts: by the texts an entry is known
+// by, else by those it had before an edit that was noted and never written. -1 for none.
+int pair_known_as(const SyncState& state, std::uint64_t texts, std::size_t rank);
+
 // The cards a sync is about to put in place, beside the state of the folder at the absolute path
 // folder, written (and synced) before the first of them is renamed: a run after an interruption
 // knows them for the sync's own. Removed once the state is written. False, told, when it cannot

@@ -18,6 +18,8 @@ class Steps {
     // A pair left as the last sync left it, told.
     void skip(const PlannedPair& p);
     void report_conflict(const PlannedPair& p);
+    // A pair merged into another whose card cannot take it now, told.
+    void wait(const PlannedPair& p);
 
   private:
     bool book_step(int i, const PlannedPair& p);
@@ -27,6 +29,8 @@ class Steps {
                               polozka& record);
     bool folder_step(int i, const PlannedPair& p);
     bool merge_card(int i, const PlannedPair& p);
+    bool absorb(int i, const ReadCard& card, std::string& bytes);
+    std::string into_file(const PlannedPair& p) const;
     bool write_card(int i, const PlannedPair& p);
     bool put(int i, CardOut card, const std::string& bytes);
     void tell_losses(const PlannedPair& p);

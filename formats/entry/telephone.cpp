@@ -39,28 +39,50 @@ PhoneKind phone_kind_of_label(std::string_view label) {
     return PhoneKind::unknown;
 }
 
-bool czech_mobile_number(std::string_view number) {
+std::string telephone_digits(std::string_view number) {
     std::string digits;
-    std::size_t at = 0;
-    while (at < number.size() && number[at] == ' ') {
-        ++at;
-    }
-    if (number.substr(at, 1) == "+") {
-        ++at;
-    }
-    for (; at < number.size(); ++at) {
-        const char ch = number[at];
+    bool plus = false;
+    for (const char ch : number) {
         if (ch >= '0' && ch <= '9') {
             digits += ch;
-        } else if (ch != ' ' && ch != '-' && ch != '.' && ch != '/') {
-            return false;
+        } else if (ch == '+' && digits.empty()) {
+            plus = true;
         }
     }
-    if (digits.size() == 14 && digits.compare(0, 5, "00420") == 0) {
+    if (plus) {
+        digits.insert(0, "00");
+    }
+    if (digits.size() > 5 && digits.compare(0, 5, "00420") == 0) {
         digits.erase(0, 5);
     } else if (digits.size() == 12 && digits.compare(0, 3, "420") == 0) {
         digits.erase(0, 3);
     }
+    return digits;
+}
+
+bool written_as_telephone(std::string_view text) {
+    bool digit = false;
+    for (const char ch : text) {
+        if (ch >= '0' && ch <= '9') {
+            digit = true;
+        } else if (std::string_view(" +-./()").find(ch) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return digit;
+}
+
+bool czech_mobile_number(std::string_view number) {
+    std::size_t at = 0;
+    while (at < number.size() && number[at] == ' ') {
+        ++at;
+    }
+    at += number.substr(at, 1) == "+" ? 1 : 0;
+    // Digits, with spaces, dashes, dots and slashes between them.
+    if (number.substr(at).find_first_not_of("0123456789 -./") != std::string_view::npos) {
+        return false;
+    }
+    const std::string digits = telephone_digits(number);
     return digits.size() == 9 && (digits[0] == '7' || (digits[0] == '6' && digits[1] == '0'));
 }
 

@@ -16,6 +16,17 @@ enum class PhoneKind { voice, mobile, fax, pager, other, unknown };
 // "", a label of a person's own).
 PhoneKind phone_kind_of_label(std::string_view label);
 
+// A telephone number by its digits, the one way numbers are compared (find, mutt-query,
+// duplicates): every digit in order, whatever stands between them; a leading "+" as the "00" it
+// stands for; and the Czech prefix left out: "00420" before more digits, or "420" before nine
+// more. "+420 777 111 222", "00420777111222" and "777-111-222" are all "777111222"; "+421 905
+// 111 222" is "00421905111222". Empty when the text holds no digit.
+std::string telephone_digits(std::string_view number);
+
+// True for a text written as a telephone number is: digits, and between them only spaces and
+// + - . / ( ).
+bool written_as_telephone(std::string_view text);
+
 // True for a Czech mobile number: nine digits that start with 6 or 7 (60x and 7xx in the
 // numbering plan), after +420 or 00420 when they are there; spaces, dashes and dots between
 // the digits do not count.

@@ -9,8 +9,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tool import (CZECH, ENV, PLACEHOLDER, TOOL, ToolTest, czech, entries, read,  # noqa: E402
-                  texts, write_book)
+from tool import (CZECH, ENV, PLACEHOLDER, TOOL, TWICE, ToolTest, czech, entries,  # noqa: E402
+                  read, texts, write_book)
 
 
 class Searching(ToolTest):
@@ -101,7 +101,8 @@ class RoundTrips(ToolTest):
                 os.mkdir(other)
                 code, out, err = self.tool("-C", other, "import", out_file)
                 self.assertEqual((code, err), (0, b""))
-                self.assertEqual(out.decode(), "Importováno: 5 položek\n")
+                # The identical entry is told as likely the same as the first of them.
+                self.assertEqual(out.decode(), "Importováno: 5 položek\n" + TWICE)
                 self.assertEqual(read(os.path.join(other, "adresar.dat")), before)
 
     def test_vcards_have_stable_distinct_uids_and_fold_long_lines(self):
@@ -418,7 +419,8 @@ class Failures(ToolTest):
             "add-email": ["--dry-run"],
             "sync": ["SLOŽKA", "--prefer book|folder", "--force-delete", "--dry-run"],
             "check": [], "history": ["ZMĚNA", "--clear"], "undo": ["--force", "--dry-run"],
-            "restore": ["ZMĚNA", "--force", "--dry-run"]}
+            "restore": ["ZMĚNA", "--force", "--dry-run"], "duplicates": [],
+            "merge": ["POLOŽKA", "--prefer A|B", "--set POLE=TEXT", "--dry-run"]}
         for args in (["--help"], ["-C", "find", "--help"]):
             with self.subTest(args=args):
                 code, out, err = self.tool(*args)

@@ -1,5 +1,5 @@
-"""Every system call that the tool's changes (add, edit --set, delete, add-email) make on the data
-files fails in turn, as the address book's own add and delete do in test_every_call.py.
+"""Every system call that the tool's changes (add, edit --set, delete, add-email, merge) make on the
+data files fails in turn, as the address book's own add and delete do in test_every_call.py.
 
 The calls come from a trace of a real run of each command; each fails with EIO at its first,
 middle and last occurrence, and a seek or tell at every occurrence. Whatever fails:
@@ -65,6 +65,10 @@ COMMANDS = {
     "add-email": (["add-email"], MESSAGE,
                   OLD + czech("", "Jiří", "Dvořák", "", "", "", "jd@firma.cz", "", "", ""),
                   b"P\xc5\x99id\xc3\xa1no"),
+    # Entry 5 into entry 2, every field of 5's: two edits of one rewrite.
+    "merge": (["merge", "2", "5", "--prefer", "B"], None,
+              PLACEHOLDER + ENTRIES[0] + ENTRIES[4] + b"".join(ENTRIES[2:4] + ENTRIES[5:]),
+              b"Slou\xc4\x8deno"),
 }
 
 

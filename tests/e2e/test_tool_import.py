@@ -15,7 +15,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tool import CZECH, ENV, ToolTest, czech, entries, read, texts  # noqa: E402
+from tool import CZECH, ENV, TWICE, ToolTest, czech, entries, read, texts  # noqa: E402
 
 # The people of every sample, and the ten texts each must give.
 SOURCE_VCARD = (
@@ -276,7 +276,7 @@ class Spreadsheet(ToolTest):
                 os.mkdir(other)
                 code, out, err = self.tool("-C", other, "import", out_file)
                 self.assertEqual(code, 0, err)
-                self.assertEqual(out.decode(), "Importováno: 5 položek\n")
+                self.assertEqual(out.decode(), "Importováno: 5 položek\n" + TWICE)
                 self.assertEqual(read(os.path.join(other, "adresar.dat")), before)
 
     def test_what_the_character_set_lacks_is_told(self):

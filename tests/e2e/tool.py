@@ -29,6 +29,10 @@ CZECH = [
           "a" * 25 + "@x.cz", "http://" + "ř" * 23, "+" + "9" * 19, "Ň" * 148),
 ]
 
+# What import says when it adds CZECH and CZECH[1] again: the second is likely the first.
+TWICE = ("Květa Říha <kveta@riha.cz> (položka 5): možná totéž co položka 2\n"
+         "(sloučí je adresar-tool merge A B; všechny takové ukáže adresar-tool duplicates)\n")
+
 
 def run(args, cwd, env=None, stdin=None, data=None):
     """Runs the tool; (exit code, standard output, standard error)."""
@@ -89,5 +93,5 @@ class ToolTest(unittest.TestCase):
         return {name: read(os.path.join(folder, name)) for name in sorted(os.listdir(folder))}
 
 
-__all__ = ["CZECH", "ENV", "PLACEHOLDER", "TOOL", "ToolTest", "czech", "entries", "read", "run", "texts",
+__all__ = ["CZECH", "ENV", "TWICE", "PLACEHOLDER", "TOOL", "ToolTest", "czech", "entries", "read", "run", "texts",
            "write_book"]

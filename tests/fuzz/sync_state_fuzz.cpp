@@ -24,7 +24,7 @@ bool same(const SyncState& a, const SyncState& b) {
         const SyncPair& x = a.pairs[i];
         const SyncPair& y = b.pairs[i];
         if (!same_hashes(x, y) || x.identity() != y.identity() || a.uid(x) != b.uid(y) ||
-            a.file(x) != b.file(y)) {
+            a.file(x) != b.file(y) || a.into(x) != b.into(y)) {
             return false;
         }
     }
@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!state.folder.empty() && state.folder.find('\0') == std::string::npos);
     for (const SyncPair& p : state.pairs) {
         check(is_card_file_name(state.file(p)));
+        check(!p.has_into || is_card_file_name(state.into(p)));
     }
     const std::string written = write_state(state);
     SyncState again;

@@ -3,7 +3,8 @@
 
 Run with the Python that has vobject (Debian's python3-vobject: /usr/bin/python3):
 
-    phone.py FOLDER edit NAME '{"email": "...", "bday": "1980-01-31", "note": "..."}'
+    phone.py FOLDER edit NAME '{"email": "...", "email_more": "...", "bday": "1980-01-31",
+                                "note": "..."}'
     phone.py FOLDER new '{"fn": "...", "n": ["Family", "Given"], "email": "...", "org": "...",
                           "tel_cell": "...", "photo": true, "uid": "..."}'
     phone.py FOLDER delete NAME
@@ -53,6 +54,8 @@ def set_fields(card, fields):
             card.email.value = fields["email"]
         else:
             card.add("email").value = fields["email"]
+    if "email_more" in fields:  # one more e-mail, after those the card has
+        card.add("email").value = fields["email_more"]
     for key in ("bday", "note", "org", "title", "categories"):
         if key in fields:
             value = fields[key]

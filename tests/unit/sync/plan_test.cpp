@@ -32,13 +32,14 @@ struct OldPair {
     SyncPair pair;
     std::string file;
     std::string uid;
+    std::string into = "";
 };
 
 SyncState state_of(const std::vector<OldPair>& pairs) {
     SyncState state;
     state.folder = "/f";
     for (const OldPair& p : pairs) {
-        EXPECT_TRUE(state.add(p.pair, p.uid, p.file));
+        EXPECT_TRUE(state.add(p.pair, p.uid, p.file, p.into));
     }
     return state;
 }
@@ -99,6 +100,10 @@ std::string outcome(const Planned& r, std::size_t i) {
         s += " first";
     if (p.skipped)
         s += " skipped";
+    if (p.absorbed)
+        s += " absorbed";
+    if (p.waits)
+        s += " waits";
     return s;
 }
 
@@ -256,6 +261,106 @@ TEST(SyncPlan, AnEditOfTheToolKeepsTheEntrysCard) {
     ASSERT_EQ(r.plan.pairs.size(), 2u);
     EXPECT_EQ(outcome(r, 0), "-/remove");
     EXPECT_EQ(outcome(r, 1), "-/create");
+}
+
+// Two synced entries merged by the tool: the first now holds the texts of both (E2), the second
+// is gone, its pair marked merged into the first's card.
+struct Merged {
+    std::vector<OldPair> pairs = {edited(pair(E0, C0, "a.vcf"), 0xE2), pair(E1, C1, "b.vcf")};
+    Merged() { pairs[1].into = "a.vcf"; }
+};
+
+TEST(SyncPlan, AMergedEntrysCardGoesIntoTheCardOfTheEntryItWasMergedInto) {
+    const Merged m;
+    const std::vector<Card> cards = {{"a.vcf", F0, C0, E0}, {"b.vcf", F0, C1, E1}};
+    // The first card takes the merged texts and the second card's, which then goes.
+    Planned r = run(m.pairs, {0xE2}, cards);
+    ASSERT_EQ(r.plan.pairs.size(), 2u);
+    EXPECT_EQ(outcome(r, 0), "-/merge");
+    EXPECT_EQ(outcome(r, 1), "-/remove absorbed");
+    ASSERT_EQ(r.plan.absorptions.size(), 1u);
+    EXPECT_EQ(r.plan.absorptions[0].into, 0);
+    EXPECT_EQ(r.plan.absorptions[0].from, 1);
+    // The second card changed on the phone since: it is folded in as it is now, and its entry
+    // does not come back.
+    r = run(m.pairs, {0xE2}, {{"a.vcf", F0, C0, E0}, {"b.vcf", F1, 0xC9, 0xE9}});
+    ASSERT_EQ(r.plan.pairs.size(), 2u);
+    EXPECT_EQ(outcome(r, 1), "-/remove absorbed");
+    // The merge took nothing from the second entry (its texts were all the first's): the first
+    // card, unchanged with its entry, still takes the second card in.
+    Merged same;
+    same.pairs[0] = pair(E0, C0, "a.vcf");
+    r = run(same.pairs, {E0}, cards);
+    EXPECT_EQ(outcome(r, 0), "-/merge");
+    EXPECT_EQ(outcome(r, 1), "-/remove absorbed");
+    // The second card is gone from the phone too: nothing to fold.
+    r = run(m.pairs, {0xE2}, {{"a.vcf", F0, C0, E0}});
+    ASSERT_EQ(r.plan.pairs.size(), 1u);
+    EXPECT_EQ(outcome(r, 0), "-/merge");
+    EXPECT_TRUE(r.plan.absorptions.empty());
+}
+
+TEST(SyncPlan, MergingMostOfABookIsNoBookEmptied) {
+    // Nine synced entries, three people three times each, merged into three: no entry is lost,
+    // and the sync is not refused as one that would empty the folder.
+    std::vector<OldPair> pairs;
+    std::vector<Card> cards;
+    std::vector<std::uint64_t> book;
+    for (std::uint64_t i = 0; i < 3; ++i) {
+        const std::string a = "a" + std::to_string(i) + ".vcf";
+        pairs.push_back(edited(pair(0xA0 + i, 0xCA0 + i, a), 0xF0 + i));
+        cards.push_back({a, F0, 0xCA0 + i, 0xA0 + i});
+        for (const char other : {'b', 'c'}) {
+            const std::string file = other + std::to_string(i) + ".vcf";
+            const std::uint64_t texts = (other == 'b' ? 0xB0 : 0xC0) + i;
+            pairs.push_back(pair(texts, 0xCB0 + texts, file));
+            pairs.back().into = a;
+            cards.push_back({file, F0, 0xCB0 + texts, texts});
+        }
+        book.push_back(0xF0 + i);
+    }
+    const Planned r = run(pairs, book, cards);
+    EXPECT_EQ(r.plan.absorptions.size(), 6u);
+    EXPECT_EQ(r.plan.gone.entries, 0u);
+    const Verdict v = judge(r.plan, {});
+    EXPECT_FALSE(v.refused());
+    EXPECT_EQ(v.cards_removed, 0u);
+    // The same six entries deleted instead of merged: most of the folder's cards would go.
+    std::vector<OldPair> deleted = pairs;
+    for (OldPair& p : deleted) {
+        p.into.clear();
+    }
+    EXPECT_TRUE(judge(run(deleted, book, cards).plan, {}).refused());
+}
+
+TEST(SyncPlan, AMergeUndoneOrDeletedOrInConflictFoldsNothing) {
+    const Merged m;
+    const std::vector<Card> cards = {{"a.vcf", F0, C0, E0}, {"b.vcf", F0, C1, E1}};
+    // Undone (or never written): both entries are there, and the mark means nothing.
+    Planned r = run(m.pairs, {E0, E1}, cards);
+    EXPECT_EQ(outcome(r, 0), "-/-");
+    EXPECT_EQ(outcome(r, 1), "-/-");
+    EXPECT_TRUE(r.plan.absorptions.empty());
+    // The merged entry deleted since: both cards go, as the cards of deleted entries.
+    r = run(m.pairs, {}, cards);
+    EXPECT_EQ(outcome(r, 0), "-/remove");
+    EXPECT_EQ(outcome(r, 1), "-/remove");
+    EXPECT_TRUE(r.plan.absorptions.empty());
+    // The first card changed on the phone too: its conflict is settled first, and the second
+    // card waits, as the last sync left it.
+    r = run(m.pairs, {0xE2}, {{"a.vcf", F1, 0xC8, 0xE8}, {"b.vcf", F0, C1, E1}});
+    EXPECT_EQ(outcome(r, 0), "-/- conflict");
+    EXPECT_EQ(outcome(r, 1), "-/- waits");
+    // The first card deleted on the phone: it is written again from the merged entry, and the
+    // second waits for the next sync.
+    r = run(m.pairs, {0xE2}, {{"b.vcf", F0, C1, E1}});
+    EXPECT_EQ(outcome(r, 0), "-/again");
+    EXPECT_EQ(outcome(r, 1), "-/- waits");
+    // Merged into a card the state does not know: the second is a deleted entry.
+    Merged lost;
+    lost.pairs[1].into = "x.vcf";
+    r = run(lost.pairs, {0xE2}, cards);
+    EXPECT_EQ(outcome(r, 1), "-/remove");
 }
 
 TEST(SyncPlan, ARunAfterAnInterruptedOneFindsWhatItWrote) {

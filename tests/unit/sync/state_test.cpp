@@ -116,6 +116,39 @@ TEST(SyncState, ADamagedFileIsRefused) {
     }
 }
 
+TEST(SyncState, APairMergedIntoAnotherKeepsThatCardsName) {
+    SyncState s;
+    s.folder = "/f";
+    SyncPair a;
+    a.entry = 1;
+    SyncPair b;
+    b.entry = 2;
+    ASSERT_TRUE(s.add(a, "a", "a.vcf"));
+    ASSERT_TRUE(s.add(b, "b", "b.vcf", "a\tb.vcf"));
+    const std::string text = write_state(s);
+    EXPECT_NE(text.find("\tb.vcf\ta\\tb.vcf\n"), std::string::npos) << text;
+    SyncState back;
+    std::string why;
+    ASSERT_TRUE(read_state(text, back, why)) << why;
+    ASSERT_EQ(back.pairs.size(), 2u);
+    EXPECT_FALSE(back.pairs[0].has_into);
+    EXPECT_EQ(back.into(back.pairs[0]), "");
+    EXPECT_TRUE(back.pairs[1].has_into);
+    EXPECT_EQ(back.into(back.pairs[1]), "a\tb.vcf");
+    EXPECT_EQ(write_state(back), text);
+    // Marked later, as a merge marks it.
+    ASSERT_TRUE(back.merge_into(back.pairs[0], "c.vcf"));
+    EXPECT_EQ(back.into(back.pairs[0]), "c.vcf");
+    // What no merge writes: a card outside the folder, a field more.
+    for (const std::string& damaged :
+         {text.substr(0, text.find("a\\tb.vcf")) + "../a.vcf\nend\t2\n",
+          text.substr(0, text.find("a\\tb.vcf")) + "a.vcf\tx.vcf\nend\t2\n"}) {
+        SyncState refused;
+        EXPECT_FALSE(read_state(damaged, refused, why)) << damaged;
+        EXPECT_TRUE(refused.pairs.empty());
+    }
+}
+
 TEST(SyncState, FileNames) {
     const std::string name = state_file_name("/home/jana/.contacts/adresar");
     EXPECT_TRUE(is_state_file_name(name));

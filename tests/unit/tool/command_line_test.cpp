@@ -229,7 +229,7 @@ TEST(CommandLine, HelpAndVersionWhereverTheyStand) {
         {{"--help", "--version"}, "version"},
         {{"-C", "--version"},
          "error: chybí příkaz: list, find, mutt-query, export, show, qr, import, add, "
-         "edit, delete, add-email, sync, check, history, undo nebo restore"},
+         "edit, delete, add-email, sync, check, history, undo, restore, duplicates nebo merge"},
     });
 }
 
@@ -237,7 +237,7 @@ TEST(CommandLine, UsageErrors) {
     expect_read({
         {{},
          "error: chybí příkaz: list, find, mutt-query, export, show, qr, import, add, edit, "
-         "delete, add-email, sync, check, history, undo nebo restore"},
+         "delete, add-email, sync, check, history, undo, restore, duplicates nebo merge"},
         {{"frobnicate"}, "error: neznámý příkaz: frobnicate"},
         {{"lis"}, "error: neznámý příkaz: lis"},
         {{"--bogus", "list"}, "error: neznámá volba: --bogus"},
