@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "adresar-tool/text/fold.h"
+#include "base/fold.h"
 #include "base/hash.h"
 #include "formats/entry/person_name.h"
 #include "formats/entry/telephone.h"

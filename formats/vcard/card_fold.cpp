@@ -41,9 +41,9 @@ std::string lower_ascii(std::string_view text) {
 
 // A property as two cards are compared by: its name and its value as meant, decoded; an e-mail
 // without case, a telephone by its digits.
-std::string key_of(const VcardProperty& p, const Charsets& charsets) {
+std::string key_of(const VcardProperty& p, std::string_view version, const Charsets& charsets) {
     Misfits ignored;
-    std::string value(without_blanks(decoded_value(p, charsets, ignored)));
+    std::string value(without_blanks(decoded_value(p, version, charsets, ignored)));
     if (p.name == "EMAIL") {
         value = lower_ascii(value);
     } else if (p.name == "TEL") {
@@ -155,7 +155,7 @@ class Folding {
     Folding(const ReadCard& card, const ReadCard& from, const Charsets& charsets)
         : card_(card), from_(from), charsets_(charsets) {
         for (const CardLine& line : card.document.lines) {
-            present_.insert(key_of(line.property, charsets));
+            present_.insert(key_of(line.property, card.document.version, charsets));
             if (held_once(line.property.name)) {
                 once_.insert(line.property.name);
             }
@@ -176,7 +176,8 @@ class Folding {
                 version_said = true;
                 read_as_21 = from_.document.version == "2.1";
             }
-            if (identity_property(p.name) || !present_.insert(key_of(p, charsets_)).second) {
+            if (identity_property(p.name) ||
+                !present_.insert(key_of(p, from_.document.version, charsets_)).second) {
                 continue;
             }
             if (held_once(p.name) && once_.count(p.name) != 0) {
@@ -223,7 +224,8 @@ class Folding {
     void note(const VcardProperty& p, std::string_view from_name, Fold& fold) {
         Misfits ignored;
         std::string text = p.name + " z karty " + std::string(from_name) + ": " +
-                           std::string(without_blanks(decoded_value(p, charsets_, ignored)));
+                           std::string(without_blanks(
+                               decoded_value(p, from_.document.version, charsets_, ignored)));
         while (text.back() == '\r') {
             text.pop_back();  // it would be read as the line's break
         }
@@ -232,7 +234,7 @@ class Folding {
         VcardProperty as_note;
         as_note.name = "NOTE";
         as_note.value = value;
-        if (present_.insert(key_of(as_note, charsets_)).second) {
+        if (present_.insert(key_of(as_note, card_.document.version, charsets_)).second) {
             added_.push_back({fresh_line("NOTE:" + value), false, ""});
             fold.noted.push_back(p.name);
         }
