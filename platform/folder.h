@@ -17,6 +17,13 @@ namespace platform {
 // cannot be opened, with errno set.
 std::FILE* open_stream(const std::string& path, const char* mode);
 
+// stdout or stderr when that stream already writes into the regular file path names
+// (/dev/stdout or /proc/self/fd/1 with the output redirected to a file, or the file by its own
+// name); null otherwise, and always on Windows, which has no names for its streams. An output
+// named so is to be written through that stream: a new file renamed over it would drop what the
+// stream wrote before and writes after, and the file opened anew would be cut to nothing.
+std::FILE* standard_stream_into(const char* path);
+
 // Makes path the current folder, as the tool's -C does.
 FileResult change_folder(const char* path);
 

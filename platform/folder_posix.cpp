@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -35,6 +36,21 @@ bool write_all(int fd, std::string_view content) {
 
 std::FILE* open_stream(const std::string& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
+}
+
+std::FILE* standard_stream_into(const char* path) {
+    struct stat named {};
+    if (stat(path, &named) != 0 || !S_ISREG(named.st_mode)) {
+        return nullptr;
+    }
+    for (std::FILE* stream : {stdout, stderr}) {
+        struct stat opened {};
+        if (fstat(fileno(stream), &opened) == 0 && opened.st_dev == named.st_dev &&
+            opened.st_ino == named.st_ino) {
+            return stream;
+        }
+    }
+    return nullptr;
 }
 
 FileResult change_folder(const char* path) {

@@ -17,6 +17,10 @@ std::FILE* open_stream(const std::string& path, const char* mode) {
     return _wfopen(wide(path.c_str()).c_str(), wide(mode).c_str());
 }
 
+std::FILE* standard_stream_into(const char*) {
+    return nullptr;
+}
+
 FileResult change_folder(const char* path) {
     if (!SetCurrentDirectoryW(wide(path).c_str())) {
         return windows_failure(FileStep::open, path, GetLastError());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "adresar-tool/commands/commands.h"
+#include "adresar-tool/commands/output_file.h"
 #include "adresar-tool/text/book_errors.h"
 #include "adresar-tool/text/counts.h"
 #include "adresar-tool/text/looked_at.h"
@@ -119,97 +120,6 @@ void warn_entry(std::int32_t slot, const Misfits& misfits) {
         warn_entry(slot, misfit_lines(misfits));
     }
 }
-
-// Where the cards or rows go: standard output, or a file replaced whole at the end.
-class Sink {
-  public:
-    explicit Sink(const std::string& path) : path_(path) {}
-    Sink(const Sink&) = delete;
-    Sink& operator=(const Sink&) = delete;
-    ~Sink() {
-        if (direct_ != nullptr) {
-            std::fclose(direct_);
-        }
-    }
-    bool open() {
-        if (path_.empty()) {
-            stream_ = stdout;
-            return true;
-        }
-        platform::FileFacts facts;
-        const platform::FileResult looked = platform::file_facts(path_.c_str(), facts);
-        if (!looked.ok) {
-            return fail(looked);
-        }
-        if (facts.exists && !facts.regular) {
-            // A device or a pipe (/dev/stdout, a FIFO) is written into as it is: a file renamed
-            // over its name would take its place.
-            direct_ = platform::open_stream(path_, "wb");
-            if (direct_ == nullptr) {
-                return fail(platform::file_failure(platform::FileStep::open, path_.c_str()));
-            }
-            std::setvbuf(direct_, nullptr, _IONBF, 0);
-            stream_ = direct_;
-            return true;
-        }
-        // The text is gathered into blocks of write_at here: a stream buffer on top would only
-        // copy it, and its pages cost a short export more than the copy.
-        platform::FileResult begun =
-            replacement_.begin(path_.c_str(), platform::Replacement::Buffering::none);
-        if (!begun.ok) {
-            return fail(begun);
-        }
-        stream_ = replacement_.stream();
-        return true;
-    }
-    bool write(std::string& text) {
-        if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) {
-            failed_ = true;
-            write_error_ = errno;
-        }
-        text.clear();
-        return !failed_;
-    }
-    bool close() {
-        if (path_.empty()) {
-            if (failed_ || std::fflush(stdout) != 0) {
-                tell(std::string("nelze zapsat na standardní výstup: ") + std::strerror(errno));
-                return false;
-            }
-            return true;
-        }
-        if (direct_ != nullptr) {
-            const bool closed = std::fclose(direct_) == 0;
-            direct_ = nullptr;
-            if (closed && !failed_) {
-                return true;
-            }
-            if (failed_) {
-                errno = write_error_;
-            }
-            return fail(platform::file_failure(platform::FileStep::write, path_.c_str()));
-        }
-        if (failed_) {
-            return fail(
-                platform::file_failure(platform::FileStep::write, replacement_.temporary_name()));
-        }
-        // Replaced in one step; not forced to the disk: an export is a copy, the book is safe.
-        const platform::FileResult committed = replacement_.commit(false);
-        return committed.ok || fail(committed);
-    }
-
-  private:
-    bool fail(const platform::FileResult& r) {
-        tell("nelze zapsat " + looked_at(r.path) + ": " + r.reason);
-        return false;
-    }
-    std::string path_;
-    platform::Replacement replacement_;
-    std::FILE* direct_ = nullptr;  // a device or a pipe, written into
-    std::FILE* stream_ = nullptr;
-    bool failed_ = false;
-    int write_error_ = 0;
-};
 
 constexpr std::size_t write_at = 1 << 16;
 
@@ -375,7 +285,7 @@ int export_stream(const ExportRequest& request) {
         tell("neznámá znaková sada " + platform::argument_utf8(request.charset));
         return exit_failure;
     }
-    Sink sink(request.output);
+    OutputFile sink(request.output);
     if (!sink.open()) {
         return exit_failure;
     }
@@ -437,7 +347,8 @@ int export_stream(const ExportRequest& request) {
     if (!read) {
         return exit_failure;
     }
-    if (!sink.write(out) || !sink.close()) {
+    sink.write(out);  // a failed write, here or above, is told by close
+    if (!sink.close()) {
         return exit_failure;
     }
     if (!request.output.empty()) {

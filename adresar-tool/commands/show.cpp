@@ -2,16 +2,17 @@
 // vCard, or that card as a QR code for a phone's camera.
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adresar-tool/commands/commands.h"
+#include "adresar-tool/commands/output_file.h"
 #include "adresar-tool/entry/slot_entry.h"
 #include "adresar-tool/qr/qr_drawing.h"
 #include "adresar-tool/text/misfits.h"
 #include "adresar-tool/text/say.h"
 #include "formats/entry/contact.h"
 #include "formats/vcard/vcard_write.h"
-#include "platform/files.h"
 #include "platform/text.h"
 
 namespace {
@@ -37,20 +38,15 @@ int written_as_is(const std::string& bytes) {
     return exit_ok;
 }
 
-// A new file readable by its owner alone, replacing the old one in one step.
-bool write_file(const std::string& path, const std::string& bytes) {
-    platform::Replacement file;
-    platform::FileResult r = file.begin(path.c_str());
-    if (r.ok && std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size()) {
-        r = platform::file_failure(platform::FileStep::write, file.temporary_name());
+// A new file readable by its owner alone, replacing the old one in one step (a device, a pipe
+// or standard output's file written into).
+bool write_file(const std::string& path, std::string bytes) {
+    OutputFile file(path);
+    if (!file.open()) {
+        return false;
     }
-    if (r.ok) {
-        r = file.commit(false);
-    }
-    if (!r.ok) {
-        tell("nelze zapsat " + platform::argument_utf8(r.path) + ": " + r.reason);
-    }
-    return r.ok;
+    file.write(bytes);  // a failed write is told by close
+    return file.close();
 }
 
 }  // namespace
@@ -97,7 +93,7 @@ int run_qr(const QrRequest& request) {
         tell(why);
         return exit_failure;
     }
-    if (!write_file(request.output, png)) {
+    if (!write_file(request.output, std::move(png))) {
         return exit_failure;
     }
     tell("QR kód položky " + std::to_string(slot) + " zapsán do " +

@@ -120,17 +120,56 @@ class RoundTrips(ToolTest):
 
     def test_a_pipe_named_as_the_output_is_written_into_not_replaced(self):
         self.book(CZECH[:2])
-        fifo = self.path("pipe")
-        os.mkfifo(fifo)
-        got = []
-        reader = threading.Thread(target=lambda: got.append(read(fifo)), daemon=True)
-        reader.start()
-        code, _, err = self.tool("export", "--output", fifo)
-        reader.join(timeout=10)
-        self.assertEqual(code, 0, err)
-        self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
-        self.assertEqual(got and got[0].count(b"BEGIN:VCARD"), 2)
-        self.assertEqual([n for n in os.listdir(self.tmp) if n.endswith(".tmp")], [])
+        cases = [
+            (["export"], lambda out: out.count(b"BEGIN:VCARD") == 2),
+            (["qr", "1"], lambda out: out.startswith(b"\x89PNG")),
+        ]
+        for args, written in cases:
+            with self.subTest(args=args):
+                fifo = self.path("pipe")
+                os.mkfifo(fifo)
+                got = []
+                reader = threading.Thread(target=lambda: got.append(read(fifo)), daemon=True)
+                reader.start()
+                code, _, err = self.tool(*args, "--output", fifo)
+                reader.join(timeout=10)
+                self.assertEqual(code, 0, err)
+                self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
+                self.assertTrue(got and written(got[0]), got and got[0][:80])
+                self.assertEqual([n for n in os.listdir(self.tmp) if n.endswith(".tmp")], [])
+                os.remove(fifo)
+
+    def test_standard_output_named_as_the_output_is_written_through(self):
+        # /dev/stdout with the output appended to a file names that file: a file renamed over
+        # it, or the file opened anew, lost what the file held before the command.
+        self.book(CZECH[:2])
+        cases = [
+            (["export", "--output", "/dev/stdout"], lambda out: out.count(b"BEGIN:VCARD") == 2),
+            (["qr", "1", "--output", "/dev/stdout"], lambda out: out.startswith(b"\x89PNG")),
+        ]
+        for args, written in cases:
+            with self.subTest(args=args):
+                target = self.path("out.txt", "before\n")
+                inode = os.stat(target).st_ino
+                with open(target, "ab") as out:
+                    proc = subprocess.run([TOOL, *args], cwd=self.dir, env=ENV, stdout=out,
+                                          stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual(proc.returncode, 0, proc.stderr)
+                data = read(target)
+                self.assertTrue(data.startswith(b"before\n"), data[:40])
+                self.assertTrue(written(data[len(b"before\n"):]), data[:80])
+                self.assertEqual(os.stat(target).st_ino, inode)
+                self.assertEqual([n for n in os.listdir(self.tmp) if n.endswith(".tmp")], [])
+            with self.subTest(args=args, into="a pipe"):
+                code, out, err = self.tool(*args)
+                self.assertEqual(code, 0, err)
+                self.assertTrue(written(out), out[:80])
+
+    def test_a_write_that_fails_is_told(self):
+        self.book(CZECH[:2])
+        code, out, err = self.tool("export", "--output", "/dev/full")
+        self.assertEqual((code, out), (2, b""))
+        self.assertIn("nelze zapsat /dev/full: No space left on device", err.decode())
 
     def test_importing_twice_does_not_double_the_book(self):
         self.book(CZECH[:2])
