@@ -14,7 +14,7 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::open() {
-    if (path_.empty()) {
+    if (path_.empty() || path_ == "-") {  // "-" as import reads "-": standard output
         standard_ = stdout;
         stream_ = stdout;
         return true;

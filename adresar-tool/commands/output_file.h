@@ -9,7 +9,7 @@
 
 class OutputFile {
   public:
-    // An empty path is standard output.
+    // An empty path, or "-", is standard output.
     explicit OutputFile(const std::string& path) : path_(path) {}
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;

@@ -164,6 +164,12 @@ class RoundTrips(ToolTest):
                 code, out, err = self.tool(*args)
                 self.assertEqual(code, 0, err)
                 self.assertTrue(written(out), out[:80])
+            # "-" is standard output, as import reads "-" as standard input; no file "-".
+            with self.subTest(args=args, named="-"):
+                code, out, err = self.tool(*args[:-1], "-")
+                self.assertEqual(code, 0, err)
+                self.assertTrue(written(out), out[:80])
+                self.assertFalse(os.path.exists(os.path.join(self.dir, "-")))
 
     def test_a_write_that_fails_is_told(self):
         self.book(CZECH[:2])
