@@ -23,24 +23,16 @@ namespace {
 enum class Outcome { taken, unchanged, given_up, failed };
 
 Outcome set_from_arguments(const std::vector<std::string>& sets, polozka& changed) {
-    std::array<bool, field_count> given{};
-    bool ok = true;
-    for (const std::string& set : sets) {
-        std::size_t i = 0;
-        std::string text;
-        if (!given_assignment(set, i, text)) {
-            ok = false;
-            continue;
-        }
-        if (given[i]) {
-            tell("pole " + std::string(field_names[i]) + " je v --set dvakrát");
-            ok = false;
-            continue;
-        }
-        given[i] = true;
-        store_text(changed, i, text);
+    GivenTexts given;
+    if (!given_assignments(sets, given)) {
+        return Outcome::failed;
     }
-    return ok ? Outcome::taken : Outcome::failed;
+    for (std::size_t i = 0; i < field_count; ++i) {
+        if (given[i]) {
+            store_text(changed, i, *given[i]);
+        }
+    }
+    return Outcome::taken;
 }
 
 // The form as the editor left it, taken into changed; the reasons when it cannot be. A line

@@ -33,23 +33,17 @@ std::string quoted(std::string_view text) {
 
 // The --set texts into given, each field's source made given. False, told.
 bool take_sets(const std::vector<std::string>& sets, Merging& m, Contact& given) {
-    std::array<bool, field_count> seen{};
-    bool ok = true;
-    for (const std::string& set : sets) {
-        std::size_t i = 0;
-        std::string text;
-        if (!given_assignment(set, i, text)) {
-            ok = false;
-        } else if (seen[i]) {
-            tell("pole " + std::string(field_names[i]) + " je v --set dvakrát");
-            ok = false;
-        } else {
-            seen[i] = true;
-            given.text[i] = text;
+    GivenTexts texts;
+    if (!given_assignments(sets, texts)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < field_count; ++i) {
+        if (texts[i]) {
+            given.text[i] = *texts[i];
             m.source[i] = FieldSource::given;
         }
     }
-    return ok;
+    return true;
 }
 
 // The fields both have with different texts that neither --set nor --prefer decided.

@@ -50,3 +50,21 @@ bool given_assignment(std::string_view argument, std::size_t& i, std::string& ut
     i = static_cast<std::size_t>(found);
     return given_text(i, argument.substr(equals + 1), utf8);
 }
+
+bool given_assignments(const std::vector<std::string>& sets, GivenTexts& given) {
+    given = {};
+    bool ok = true;
+    for (const std::string& set : sets) {
+        std::size_t i = 0;
+        std::string text;
+        if (!given_assignment(set, i, text)) {
+            ok = false;
+        } else if (given[i]) {
+            tell("pole " + std::string(field_names[i]) + " je v --set dvakrát");
+            ok = false;
+        } else {
+            given[i] = std::move(text);
+        }
+    }
+    return ok;
+}
