@@ -28,12 +28,30 @@ bool words_within(std::string_view part, std::string_view whole) {
     return true;
 }
 
+// The word of a name that tells a generation apart ("ml.", "st."), folded; empty when none.
+std::string_view generation(std::string_view words) {
+    while (!words.empty()) {
+        const std::string_view word = next_word(words);
+        for (const std::string_view mark : {"ml", "st", "jr", "sr", "junior", "senior"}) {
+            if (word == mark) {
+                return word;
+            }
+        }
+    }
+    return {};
+}
+
 Likeness::Names names_of(const PersonKeys& a, const PersonKeys& b) {
     if (a.name.empty() || b.name.empty()) {
         return Likeness::Names::none;
     }
     if (a.name == b.name) {
         return Likeness::Names::same;
+    }
+    // "Jan Novák" beside "Jan Novák ml." may be the father: a generation one name says and
+    // the other does not is another person, as ml. is beside st.
+    if (generation(a.name) != generation(b.name)) {
+        return Likeness::Names::differ;
     }
     return words_within(a.name, b.name) || words_within(b.name, a.name) ? Likeness::Names::part
                                                                         : Likeness::Names::differ;

@@ -149,6 +149,10 @@ TEST(Likeness, PairsOfOnePersonAndOfTwoEachWay) {
          {"", "Jan", "Novák ml.", "", "777111222", "", "", "", "", ""},
          {"", "Jan", "Novák st.", "", "777111222", "", "", "", "", ""},
          Verdict::apart},
+        {"a household e-mail, the son's name says ml. and the father's no generation",
+         {"", "Jan", "Novák", "novakovi@seznam.cz", "", "", "", "", "", ""},
+         {"", "Jan", "Novák ml.", "novakovi@seznam.cz", "", "", "", "", "", ""},
+         Verdict::apart},
         {"different e-mails and telephones, no names",
          {"", "", "", "a@x.cz", "777111222", "", "", "", "", ""},
          {"", "", "", "b@y.cz", "603222333", "", "", "", "", ""},
@@ -191,8 +195,7 @@ TEST(Likeness, PairsOfOnePersonAndOfTwoEachWay) {
 TEST(Likeness, NamesComparedWithoutCaseDiacriticsAndTitles) {
     EXPECT_EQ(keys({"Ing.", "Jan", "Novák", "", "", "", "", "", "", ""}).name, "jan novak");
     EXPECT_EQ(keys({"", "Novák", "Jan", "", "", "", "", "", "", ""}).name, "jan novak");
-    EXPECT_EQ(keys({"", "Ing. Jan", "Novák, Ph.D.", "", "", "", "", "", "", ""}).name,
-              "jan novak");
+    EXPECT_EQ(keys({"", "Ing. Jan", "Novák, Ph.D.", "", "", "", "", "", "", ""}).name, "jan novak");
     EXPECT_EQ(keys({"", "Nováková", "", "", "", "", "", "", "", ""}).name, "novakova");
     EXPECT_EQ(keys({"", "-", "", "", "", "", "", "", "", ""}).name, "");
 }
