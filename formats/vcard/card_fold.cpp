@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/ascii.h"
+#include "base/cp852.h"
 #include "formats/entry/telephone.h"
 #include "formats/vcard/vcard_map.h"
 #include "formats/vcard/vcard_write.h"
@@ -39,11 +40,41 @@ std::string lower_ascii(std::string_view text) {
     return out;
 }
 
-// A property as two cards are compared by: its name and its value as meant, decoded; an e-mail
-// without case, a telephone by its digits.
-std::string key_of(const VcardProperty& p, std::string_view version, const Charsets& charsets) {
+// True when the value is base64: data (a photo, a key), not text in a character set.
+bool holds_data(const VcardProperty& p) {
+    const std::string_view encoding = p.param("ENCODING");
+    return same_ascii_letters(encoding, "BASE64") || same_ascii_letters(encoding, "B");
+}
+
+// A value's text as the card mapping takes it: a byte that is no UTF-8 character stands for "?".
+std::string as_text(std::string decoded) {
+    if (valid_utf8(decoded)) {
+        return decoded;
+    }
+    std::string text;
+    for (std::size_t at = 0; at < decoded.size();) {
+        const char32_t c = next_utf8(decoded, at);
+        if (c == U'\uFFFD') {
+            text += '?';
+        } else {
+            append_utf8(text, c);
+        }
+    }
+    return text;
+}
+
+// A text value as a card of that version means it, on one line as a card says it anywhere (a
+// line break as "\n").
+std::string meant_line(const VcardProperty& p, std::string_view version, const Charsets& charsets) {
     Misfits ignored;
-    std::string value(without_blanks(decoded_value(p, version, charsets, ignored)));
+    return as_plain_line(as_text(decoded_value(p, version, charsets, ignored)));
+}
+
+// A property as two cards are compared by: its name and its value as meant, decoded (data as
+// its base64 says it, which a card of any version means alike); an e-mail without case, a
+// telephone by its digits.
+std::string key_of(const VcardProperty& p, std::string_view version, const Charsets& charsets) {
+    std::string value(without_blanks(holds_data(p) ? p.value : meant_line(p, version, charsets)));
     if (p.name == "EMAIL") {
         value = lower_ascii(value);
     } else if (p.name == "TEL") {
@@ -92,6 +123,15 @@ std::string head_of(const VcardProperty& p, std::string_view group) {
         head += quoted ? "\"" + value + "\"" : value;
     }
     return head;
+}
+
+// The property without the parameters that say how its value is encoded.
+VcardProperty without_encoding(VcardProperty p) {
+    std::erase_if(p.params, [](const auto& param) {
+        return same_ascii_letters(param.first, "ENCODING") ||
+               same_ascii_letters(param.first, "CHARSET");
+    });
+    return p;
 }
 
 // The next physical line of raw without its break (LF, and the CRs before it); raw goes on after.
@@ -222,10 +262,15 @@ class Folding {
   private:
     // The other card's value of a property held once, in a NOTE.
     void note(const VcardProperty& p, std::string_view from_name, Fold& fold) {
+        // Data (base64) as its text says it; a text as the card means it, where no zero byte
+        // may stand (the card would read as binary data).
         Misfits ignored;
+        std::string meant =
+            holds_data(p) ? p.value
+                          : as_text(decoded_value(p, from_.document.version, charsets_, ignored));
+        std::replace(meant.begin(), meant.end(), '\0', '?');
         std::string text = p.name + " z karty " + std::string(from_name) + ": " +
-                           std::string(without_blanks(
-                               decoded_value(p, from_.document.version, charsets_, ignored)));
+                           std::string(without_blanks(meant));
         while (text.back() == '\r') {
             text.pop_back();  // it would be read as the line's break
         }
@@ -244,6 +289,15 @@ class Folding {
     std::string written(const CardLine& line, bool read_as_21) {
         const VcardProperty& p = line.property;
         const std::string group = group_for(p.group);
+        // Where this card would read a text's bytes otherwise than the other card does (8-bit
+        // text with no CHARSET: windows-1250 in a 2.1 card, UTF-8 in the others, where a byte
+        // that is none stands for "?"), the value is
+        // written anew as the other card meant it, in UTF-8 and without an encoding. Data
+        // stays as it is.
+        const std::string meant = meant_line(p, from_.document.version, charsets_);
+        if (!holds_data(p) && meant != meant_line(p, card_.document.version, charsets_)) {
+            return fresh_line(head_of(without_encoding(p), group) + ":" + meant);
+        }
         const bool same_folding = read_as_21 == (card_.document.version == "2.1");
         if (group == p.group && !preferred(p) && same_folding) {
             return with_newline(line.raw, card_.document.newline);

@@ -52,27 +52,6 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
-// A decoded value as a plain line says it, for what an encoding carries a line cannot: a line
-// break as "\n" (written as it is, it would end the line), a zero byte (no text holds one) as
-// "?", as the book shows it.
-std::string as_plain_line(std::string_view decoded) {
-    std::string plain;
-    for (std::size_t i = 0; i < decoded.size(); ++i) {
-        const char ch = decoded[i];
-        if (ch != '\r' && ch != '\n') {
-            plain += ch == '\0' ? '?' : ch;
-            continue;
-        }
-        // A lone backslash before the break was a backslash, and is said as one.
-        const std::size_t text_end = plain.find_last_not_of('\\');
-        const std::size_t slashes =
-            plain.size() - (text_end == std::string::npos ? 0 : text_end + 1);
-        plain += slashes % 2 == 1 ? "\\\\n" : "\\n";
-        i += ch == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n' ? 1 : 0;
-    }
-    return plain;
-}
-
 // The card's lines being changed: each line of the document replaced, removed or kept, and new
 // lines put before END.
 class Edit {

@@ -46,6 +46,11 @@ std::string decoded_value(const VcardProperty& p, std::string_view version,
                           const Charsets& charsets, Misfits& misfits,
                           std::string_view unnamed = {});
 
+// A decoded value as a plain line says it, for what an encoding carries a line cannot: a line
+// break as "\n" (written as it is, it would end the line), a zero byte (no text holds one) as
+// "?", as the book shows it.
+std::string as_plain_line(std::string_view decoded);
+
 // True when decoded_value would give something else than the value's bytes.
 bool needs_decoding(const VcardProperty& p, std::string_view version,
                     std::string_view unnamed = {});

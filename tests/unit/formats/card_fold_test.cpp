@@ -166,6 +166,36 @@ TEST(CardFold, EachLineAddedReadsAsItselfAmongTheOthers) {
     }
 }
 
+TEST(CardFold, ATextIsWrittenAnewWhereTheCardWouldReadItsBytesOtherwise) {
+    // 8-bit text naming no CHARSET is windows-1250 in a 2.1 card and UTF-8 in a 3.0 one (a byte
+    // that is none stands for "?"): copied as it stood, it would mean another text, and a
+    // second fold would not know it for the one it took.
+    const std::string card_21 = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nov\xC3\xA1k;Jan\r\n";
+    const std::string card_30 = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Nov\xC3\xA1k;Jan;;;\r\n";
+    const struct {
+        const char* what;
+        std::string into;
+        std::string from;
+        std::string added;  // before the card's END
+    } cases[] = {
+        {"windows-1250 of a 2.1 card into a 3.0 one", card_30 + "END:VCARD\r\n",
+         card_21 + "X-SPOUSE:Jana Nov\xE1kov\xE1\r\nEND:VCARD\r\n",
+         "X-SPOUSE:Jana Nov\xC3\xA1kov\xC3\xA1\r\n"},
+        {"bytes that are no UTF-8 in a 3.0 card into a 2.1 one", card_21 + "END:VCARD\r\n",
+         card_30 + "X-SPOUSE:Nov\xE1kov\xE1\r\nEND:VCARD\r\n", "X-SPOUSE:Nov?kov?\r\n"},
+        {"UTF-8 of a 3.0 card into a 2.1 one, which reads it alike: as it stood",
+         card_21 + "END:VCARD\r\n", card_30 + "x-spouse:Nov\xC3\xA1kov\xC3\xA1\r\nEND:VCARD\r\n",
+         "x-spouse:Nov\xC3\xA1kov\xC3\xA1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Fold fold = folded(c.into, c.from);
+        const std::size_t end = c.into.rfind("END:VCARD");
+        EXPECT_EQ(fold.bytes, c.into.substr(0, end) + c.added + c.into.substr(end));
+        EXPECT_EQ(folded(fold.bytes, c.from).bytes, fold.bytes);
+    }
+}
+
 TEST(CardFold, BytesThatAreNoCardAreRefused) {
     Fold fold;
     std::string why;
