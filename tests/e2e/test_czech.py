@@ -319,8 +319,16 @@ class Tmux(unittest.TestCase):
         self.tmux("send-keys", "-t", "czech", "a")
         self.wait_for("0 - Konec", 2)
         self.tmux("send-keys", "-t", "czech", "2")
-        screen = self.wait_for("Prijmeni:")
-        for line in ("Jmeno:Antonín", "Prijmeni:Dvořák", "Adresa:Šťastná", "URL:www.ř.cz"):
+        # "Prijmeni:" stands on the screen from the add already: the entry's own lines are
+        # waited for, each a line of its own.
+        lines = ("Jmeno:Antonín", "Prijmeni:Dvořák", "Adresa:Šťastná", "URL:www.ř.cz")
+        deadline = time.monotonic() + 10
+        while not all(line in self.screen().splitlines() for line in lines):
+            if time.monotonic() > deadline:
+                break
+            time.sleep(0.05)
+        screen = self.screen()
+        for line in lines:
             self.assertIn(line, screen.splitlines())
         self.tmux("send-keys", "-t", "czech", "Escape")
         self.wait_for("0 - Konec", 3)
