@@ -115,20 +115,46 @@ int run_find(const FindRequest& request) {
     return exit_ok;
 }
 
+namespace {
+
+// True when a stored e-mail may be the start of a longer address: it fills its field to the last
+// character and does not end as a whole address ends (an "@" after a name, then a domain whose
+// last part is two letters or more), as the addresses a book kept cut before the tool stored
+// them whole or not at all do ("jaroslav.novy-kontakt@mestskyu"). An address that fits the field
+// exactly is a whole one.
+bool may_be_cut(std::string_view email) {
+    if (email.size() < field_room(field::email)) {
+        return false;
+    }
+    const std::size_t at = email.rfind('@');
+    if (at == std::string_view::npos || at == 0) {
+        return true;
+    }
+    const std::string_view domain = email.substr(at + 1);
+    const std::size_t dot = domain.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) {
+        return true;
+    }
+    const std::string_view last = domain.substr(dot + 1);
+    return last.size() < 2 || !std::all_of(last.begin(), last.end(), [](char ch) {
+               return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+           });
+}
+
+}  // namespace
+
 int run_mutt_query(const FindRequest& request) {
     // The first line is a message for the mail program's status line; the lines after it are
     // address, name and other, separated by tabs. Entries without an e-mail are no answer, and
-    // neither is an e-mail that fills its field to the last character: it may be the start of a
-    // longer address, as a book written before the tool stored addresses whole or not at all
-    // holds them, and a mail sent to it would go astray.
+    // neither is one that may have been cut (may_be_cut): a mail sent to it would go astray.
     std::vector<std::string> answers;
     long maybe_cut = 0;
     const bool read = for_each_match(request.words, [&](std::int32_t, const polozka& pol) {
-        const std::size_t length = stored_text(pol, field::email).size();
-        if (length == 0) {
+        const std::string_view stored = stored_text(pol, field::email);
+        if (stored.empty()) {
             return;
         }
-        if (length >= field_room(field::email)) {
+        if (may_be_cut(stored)) {
             ++maybe_cut;
             return;
         }
@@ -147,7 +173,7 @@ int run_mutt_query(const FindRequest& request) {
     const long found = static_cast<long>(answers.size());
     const std::string left_out =
         maybe_cut == 0 ? ""
-                       : " (vynecháno e-mailů, které vyplňují celé pole a mohou být zkrácené: " +
+                       : " (vynecháno e-mailů, které vyplňují celé pole a vypadají zkrácené: " +
                              std::to_string(maybe_cut) + ")";
     say(found == 0 ? "V adresáři nic nenalezeno" + left_out + "\n"
                    : "Nalezeno v adresáři" + left_out + ":\n");

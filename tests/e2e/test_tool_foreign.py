@@ -242,20 +242,28 @@ class Addresses(ToolTest):
                                        "byla chybná; nic nebylo přidáno\n")
         self.assertEqual(self.snapshot(), before)
 
-    def test_mutt_query_leaves_out_an_e_mail_that_fills_its_field(self):
-        full = "jaroslav.novy-kontakt@mestskyu"  # the first 30 characters of a longer address
-        self.book([czech("", "Jaroslav", "Nový", "", "", "", full, "", "", ""),
+    def test_mutt_query_leaves_out_an_e_mail_that_may_have_been_cut(self):
+        # The first 30 characters of longer addresses, as a book kept them before addresses
+        # were stored whole or not at all, beside an address of exactly 30 characters.
+        cut = ["jaroslav.novy-kontakt@mestskyu", "jaroslav.novy-kontakt@seznam.c",
+               "jaroslav.novy-kontakt-prazsky-"]
+        whole = "jaroslav.zlutoucky9@centrum.cz"
+        self.assertEqual({len(e) for e in cut + [whole]}, {30})
+        self.book([czech("", "Jaroslav", "Nový", "", "", "", e, "", "", "") for e in cut] +
+                  [czech("", "Jaroslav", "Žluťoučký", "", "", "", whole, "", "", ""),
                    czech("", "Jana", "Nová", "", "", "", "jana@nova.cz", "", "", "")])
         code, out, _ = self.tool("mutt-query", "nov")
         self.assertEqual(code, 0)
         self.assertEqual(out.decode(), "Nalezeno v adresáři (vynecháno e-mailů, které vyplňují "
-                                       "celé pole a mohou být zkrácené: 1):\n"
+                                       "celé pole a vypadají zkrácené: 3):\n"
                                        "jana@nova.cz\tJana Nová\t\n")
-        code, out, _ = self.tool("mutt-query", "jaroslav")
+        code, out, _ = self.tool("mutt-query", "nový")
         self.assertEqual(code, 1)
         self.assertEqual(out.decode(), "V adresáři nic nenalezeno (vynecháno e-mailů, které "
-                                       "vyplňují celé pole a mohou být zkrácené: 1)\n")
-
+                                       "vyplňují celé pole a vypadají zkrácené: 3)\n")
+        code, out, _ = self.tool("mutt-query", "zlutoucky")
+        self.assertEqual((code, out.decode()),
+                         (0, f"Nalezeno v adresáři:\n{whole}\tJaroslav Žluťoučký\t\n"))
 
 if __name__ == "__main__":
     unittest.main()
