@@ -459,14 +459,19 @@ const char* format_name(InputFormat format) {
     }
 }
 
+// The start of a file as UTF-8 text, without its byte order mark: UTF-16 and UTF-32 (the CSV of
+// spreadsheets, the cards of Apple's Address Book) decoded, so that it is told by how it starts
+// as UTF-8 is.
+std::string start_as_utf8(std::string_view start) {
+    const CharsetChoice charset = choose_charset(start, "");
+    return is_wide(charset) ? to_utf8(start, charset) : std::string(start.substr(charset.bom));
+}
+
 // What a file read as format clearly is instead, as a sentence names it; null when it is not
 // clearly another format. Its reader would refuse it at its first line too, in its own words;
 // this says what the file is. A CSV header may start with the word alias: no alias file for it.
 const char* other_format(InputFormat format, std::string_view start) {
-    const CharsetChoice charset = choose_charset(start, "");
-    const std::string decoded = is_wide(charset) ? to_utf8(start, charset) : std::string();
-    const std::string_view text =
-        is_wide(charset) ? std::string_view(decoded) : start.substr(charset.bom);
+    const std::string text = start_as_utf8(start);
     InputFormat seen = format_shown(text);
     if (seen == InputFormat::detect && known_csv_header(text)) {
         seen = InputFormat::csv;
@@ -500,27 +505,16 @@ InputFormat format_of(const ImportRequest& request, const std::string& path,
     if (ends_with(".ldif") || ends_with(".ldi")) {
         return InputFormat::ldif;
     }
-    // UTF-16 and UTF-32 are spreadsheets' CSV and the cards of Apple's Address Book: told by
-    // their start, as UTF-8.
-    const CharsetChoice charset = choose_charset(start, "");
-    std::string decoded;
-    if (is_wide(charset)) {
-        decoded = to_utf8(start, charset);
+    const std::string text = start_as_utf8(start);
+    const InputFormat by_start = format_shown(text);
+    if (is_wide(choose_charset(start, ""))) {
+        // Of the formats, only spreadsheets' CSV and cards are written in UTF-16 or UTF-32.
+        return by_start == InputFormat::vcard ? InputFormat::vcard : InputFormat::csv;
     }
-    std::string_view text =
-        is_wide(charset) ? std::string_view(decoded) : start.substr(charset.bom);
-    if (is_wide(charset)) {
-        std::size_t at = 0;
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\r' || text[at] == '\n')) {
-            ++at;
-        }
-        return lower_ascii(text.substr(at, 11)) == "begin:vcard" ? InputFormat::vcard
-                                                                 : InputFormat::csv;
-    }
-    if (const InputFormat by_start = format_shown(text); by_start != InputFormat::detect) {
+    if (by_start != InputFormat::detect) {
         return by_start;
     }
-    const std::string_view first_line = text.substr(0, text.find('\n'));
+    const std::string_view first_line = std::string_view(text).substr(0, text.find('\n'));
     return first_line.find_first_of(",;\t") != std::string_view::npos ? InputFormat::csv
                                                                       : InputFormat::vcard;
 }

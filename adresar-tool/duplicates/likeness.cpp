@@ -1,5 +1,7 @@
 #include "adresar-tool/duplicates/likeness.h"
 
+#include "formats/entry/person_name.h"
+
 namespace {
 
 // The next word of a name's words (sorted, one space between them), taken off it.
@@ -28,14 +30,12 @@ bool words_within(std::string_view part, std::string_view whole) {
     return true;
 }
 
-// The word of a name that tells a generation apart ("ml.", "st."), folded; empty when none.
+// The word of a name's folded words that tells a generation (is_generation); empty when none.
 std::string_view generation(std::string_view words) {
     while (!words.empty()) {
         const std::string_view word = next_word(words);
-        for (const std::string_view mark : {"ml", "st", "jr", "sr", "junior", "senior"}) {
-            if (word == mark) {
-                return word;
-            }
+        if (is_generation(word)) {
+            return word;
         }
     }
     return {};

@@ -132,6 +132,10 @@ bool is_title(std::string_view word) {
     return listed(titles_before, word) || listed(titles_after, word);
 }
 
+bool is_generation(std::string_view word) {
+    return listed(generations, word) || listed(generations, std::string(word) + ".");
+}
+
 PersonName split_person_name(std::string_view whole) {
     PersonName name;
     std::string_view text = unquoted(whole);

@@ -25,6 +25,10 @@ PersonName split_person_name(std::string_view whole);
 // True when word is a title split_person_name knows ("Ing.", "ph.d."; case does not count).
 bool is_title(std::string_view word);
 
+// True when word tells a generation after a surname ("ml.", "st.", "Jr.", "III"; case does not
+// count, nor a dot left off).
+bool is_generation(std::string_view word);
+
 // A contact's name from what a format keeps apart: the given names, the surname and the titles
 // where it has them; where it has neither given names nor a surname, the whole name split. A
 // whole name beside the parts gives what they leave empty, where it agrees with those they give,

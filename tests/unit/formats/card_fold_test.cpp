@@ -112,14 +112,20 @@ TEST(CardFold, AValueTheBookWouldTakeIsLeftOut) {
 
 // A line copied as it stands reads as the line it was wherever it lands: its white space ahead
 // (passed over after a blank line, a fold after another line) goes, and a blank line ends a line
-// that would take in the next, as one did in the card it came from.
+// that would take in the next, as one did in the card it came from. A text this card would read
+// otherwise than the other card does is written anew as that card meant it: 8-bit text naming no
+// CHARSET is windows-1250 in a 2.1 card and UTF-8 in a 3.0 one (a byte that is none stands for
+// "?"), and copied as it stood it would mean another text, which a second fold would not know
+// for the one it took.
 TEST(CardFold, EachLineAddedReadsAsItselfAmongTheOthers) {
     const std::string head = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Nov\xC3\xA1k;Jan;;;\r\n";
+    const std::string card_21 = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nov\xC3\xA1k;Jan\r\n";
     const struct {
         const char* what;
         std::string into;
         std::string from;
-        std::string added;  // before the card's END
+        std::string added;        // before the card's END
+        bool as_it_stood = true;  // each value as the other card had it
     } cases[] = {
         {"white space ahead of a line after a blank one", head + "END:VCARD\r\n",
          head + "NOTE:Potkali jsme se\r\n\r\n X-TWITTER:@jan\r\nEND:VCARD\r\n",
@@ -139,6 +145,14 @@ TEST(CardFold, EachLineAddedReadsAsItselfAmongTheOthers) {
         {"the card's END after a blank line, with white space ahead",
          head + "NOTE:doma\r\n\r\n END:VCARD\r\n", head + "X-TWITTER:@jan\r\nEND:VCARD\r\n",
          "X-TWITTER:@jan\r\n\r\n"},
+        {"windows-1250 of a 2.1 card into a 3.0 one", head + "END:VCARD\r\n",
+         card_21 + "X-SPOUSE:Jana Nov\xE1kov\xE1\r\nEND:VCARD\r\n",
+         "X-SPOUSE:Jana Nov\xC3\xA1kov\xC3\xA1\r\n", false},
+        {"bytes that are no UTF-8 in a 3.0 card into a 2.1 one", card_21 + "END:VCARD\r\n",
+         head + "X-SPOUSE:Nov\xE1kov\xE1\r\nEND:VCARD\r\n", "X-SPOUSE:Nov?kov?\r\n", false},
+        {"UTF-8 of a 3.0 card into a 2.1 one, which reads it alike: as it stood",
+         card_21 + "END:VCARD\r\n", head + "x-spouse:Nov\xC3\xA1kov\xC3\xA1\r\nEND:VCARD\r\n",
+         "x-spouse:Nov\xC3\xA1kov\xC3\xA1\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,7 +164,8 @@ TEST(CardFold, EachLineAddedReadsAsItselfAmongTheOthers) {
         // was there.
         const ReadCard from = read(c.from);
         const ReadCard after = read(fold.bytes);
-        for (const CardLine& line : from.document.lines) {
+        const std::vector<CardLine> none;
+        for (const CardLine& line : c.as_it_stood ? from.document.lines : none) {
             const std::string& name = line.property.name;
             if (name == "BEGIN" || name == "VERSION" || name == "N" || name == "END") {
                 continue;
@@ -162,36 +177,6 @@ TEST(CardFold, EachLineAddedReadsAsItselfAmongTheOthers) {
             EXPECT_TRUE(std::any_of(after.document.lines.begin(), after.document.lines.end(), same))
                 << line.property.name;
         }
-        EXPECT_EQ(folded(fold.bytes, c.from).bytes, fold.bytes);
-    }
-}
-
-TEST(CardFold, ATextIsWrittenAnewWhereTheCardWouldReadItsBytesOtherwise) {
-    // 8-bit text naming no CHARSET is windows-1250 in a 2.1 card and UTF-8 in a 3.0 one (a byte
-    // that is none stands for "?"): copied as it stood, it would mean another text, and a
-    // second fold would not know it for the one it took.
-    const std::string card_21 = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nov\xC3\xA1k;Jan\r\n";
-    const std::string card_30 = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Nov\xC3\xA1k;Jan;;;\r\n";
-    const struct {
-        const char* what;
-        std::string into;
-        std::string from;
-        std::string added;  // before the card's END
-    } cases[] = {
-        {"windows-1250 of a 2.1 card into a 3.0 one", card_30 + "END:VCARD\r\n",
-         card_21 + "X-SPOUSE:Jana Nov\xE1kov\xE1\r\nEND:VCARD\r\n",
-         "X-SPOUSE:Jana Nov\xC3\xA1kov\xC3\xA1\r\n"},
-        {"bytes that are no UTF-8 in a 3.0 card into a 2.1 one", card_21 + "END:VCARD\r\n",
-         card_30 + "X-SPOUSE:Nov\xE1kov\xE1\r\nEND:VCARD\r\n", "X-SPOUSE:Nov?kov?\r\n"},
-        {"UTF-8 of a 3.0 card into a 2.1 one, which reads it alike: as it stood",
-         card_21 + "END:VCARD\r\n", card_30 + "x-spouse:Nov\xC3\xA1kov\xC3\xA1\r\nEND:VCARD\r\n",
-         "x-spouse:Nov\xC3\xA1kov\xC3\xA1\r\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Fold fold = folded(c.into, c.from);
-        const std::size_t end = c.into.rfind("END:VCARD");
-        EXPECT_EQ(fold.bytes, c.into.substr(0, end) + c.added + c.into.substr(end));
         EXPECT_EQ(folded(fold.bytes, c.from).bytes, fold.bytes);
     }
 }
