@@ -140,7 +140,7 @@ class Merge(ToolTest):
             pane.text("B")
             pane.keys("Enter")
             self.assertEqual(pane.wait_exit(), 0)
-            self.assertTrue(any("Sloučeno" in line for line in pane.history()))
+            self.assertTrue(any("Sloučeno" in line for line in pane.settled_history()))
         self.assertEqual(texts(entries(self.dat)[0])[1:3] + texts(entries(self.dat)[0])[6:7],
                          ["Jan", "Novák", "jan.novak@firma.cz"])
         self.undone(data)

@@ -121,7 +121,8 @@ class ShowAndQr(ToolTest):
                               "1"])
         with Pane(command, self.dir, size=(100, 45)) as pane:
             self.assertEqual(pane.wait_exit(), 0)
-            lines = [line for line in pane.history() if line]  # scrolled off the screen too
+            # Scrolled off the screen too.
+            lines = [line for line in pane.settled_history() if line]
         # Each character two modules, the upper over the lower; light ones drawn.
         light = {"█": (1, 1), "▀": (1, 0), "▄": (0, 1), " ": (0, 0)}
         width = max(len(line) for line in lines)

@@ -150,7 +150,7 @@ class Keys(WindowsTest):
                     p.expect(expected, shown=p.history)
             p.keys("q")
             self.assertEqual(p.wait_exit(), 0)
-            self.assertEqual(p.history(), expected + ["113 0"])
+            self.assertEqual(p.settled_history(), expected + ["113 0"])
 
     def test_a_waiting_key_is_pending_before_it_is_read(self):
         # Wine's _kbhit sees only key presses with a character.

@@ -49,6 +49,18 @@ class Pane:
         """Every line the pane has shown, the ones scrolled off the screen first."""
         return self.screen("-S", "-")
 
+    def settled_history(self, quiet=0.3, timeout=None):
+        """The history once it has stayed the same for `quiet` seconds: tmux may see a command
+        end before it has drawn the last of what the command wrote."""
+        deadline = time.monotonic() + (timeout or self.timeout)
+        last, since = self.history(), time.monotonic()
+        while time.monotonic() - since < quiet and time.monotonic() < deadline:
+            time.sleep(0.05)
+            now = self.history()
+            if now != last:
+                last, since = now, time.monotonic()
+        return last
+
     def colored(self):
         """The screen with its colours as escape sequences."""
         return self.tmux("capture-pane", "-p", "-e")
